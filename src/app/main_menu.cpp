@@ -1,0 +1,102 @@
+// The menu as a table: one row per entry, in order.
+#include "app/main_menu.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+enum class Command { None, Open, Save, Quit, Help, Converter, Channels, Gradient, Chart, Diagram };
+
+struct MenuRow {
+  int menu;             // -1: a command on the bar itself
+  const char* caption;  // the menu's caption on its first row
+  const char* name;     // object name, where the entry has one
+  Command command;
+  int argument;
+};
+
+constexpr const char* kMenus[] = {
+    "&Fichier", "Dégradés H&SL", "Dégradés &H", "&Nuancier", "&R-G-B",
+};
+constexpr const char* kMenuNames[] = {"MenuItem1", "MenuItemDegradesHSL", "MenuItemDegradesH",
+                                      "MenuItemNuancier", "MenuItem33"};
+
+constexpr MenuRow kRows[] = {
+    {0, "&Ouvrir image (Jpeg) sous...", "MenuItem6", Command::Open, 0},
+    {0, "&Sauver image (Jpeg) sous...", "MenuItem5", Command::Save, 0},
+    {0, "&Quitter", "MenuItem2", Command::Quit, 0},
+    {1, "&L-Luminosité", nullptr, Command::Gradient, 0},
+    {1, "&S-Saturation", nullptr, Command::Gradient, 1},
+    {1, "S,L-S&aturation et Luminosité", nullptr, Command::Gradient, 2},
+    {1, "H,L-Rouge -> Jaune", nullptr, Command::Gradient, 3},
+    {1, "H,L-Jaune -> Vert", nullptr, Command::Gradient, 4},
+    {1, "H,L-Vert -> Bleu", nullptr, Command::Gradient, 5},
+    {1, "H,L-Bleu clair -> Bleu foncé", nullptr, Command::Gradient, 6},
+    {1, "H,L-Bleu foncé -> Violet", nullptr, Command::Gradient, 7},
+    {1, "H,L-Violet -> Rouge", nullptr, Command::Gradient, 8},
+    {1, "&H-Spectre : Teinte", nullptr, Command::Gradient, 9},
+    {1, "H,S-Spectre : &Teinte et Saturation", nullptr, Command::Gradient, 10},
+    {1, "H,&L-Spectre : Teinte et L&uminosité", nullptr, Command::Gradient, 11},
+    {2, "H-&0..60", nullptr, Command::Gradient, 12},
+    {2, "H-&60..120", nullptr, Command::Gradient, 13},
+    {2, "H-1&20..180", nullptr, Command::Gradient, 14},
+    {2, "H-1&80..240", nullptr, Command::Gradient, 15},
+    {2, "H-2&40..300", nullptr, Command::Gradient, 16},
+    {2, "H-&300..360", nullptr, Command::Gradient, 17},
+    {3, "&6x15 éléments", nullptr, Command::Chart, 0},
+    {3, "&10x18 éléments", nullptr, Command::Chart, 1},
+    {4, "&Rouge uniquement", "MenuItem34", Command::Channels, KeepRed},
+    {4, "&Vert uniquement", "MenuItem35", Command::Channels, KeepGreen},
+    {4, "&Bleu uniquement", "MenuItem36", Command::Channels, KeepBlue},
+    {4, "R&ouge et Vert uniquement", "MenuItem40", Command::Channels, KeepRed | KeepGreen},
+    {4, "Ro&uge et Bleu uniquement", "MenuItem41", Command::Channels, KeepRed | KeepBlue},
+    {4, "Ver&t et Bleu uniquement", "MenuItem42", Command::Channels, KeepGreen | KeepBlue},
+    {-1, "&Convertisseur RGB", "MenuItem4", Command::Converter, 0},
+    {5, "&CIE 1931", nullptr, Command::Diagram, 0},
+    {5, "C&IE sRGB D50", nullptr, Command::Diagram, 1},
+    {5, "CI&E sRGB D65", nullptr, Command::Diagram, 2},
+    {-1, "&Aide", "MenuItem39", Command::Help, 0},
+};
+
+void Run(const MenuHandlers& h, Command command, int argument) {
+  switch (command) {
+    case Command::None: break;
+    case Command::Open: if (h.open) h.open(); break;
+    case Command::Save: if (h.save) h.save(); break;
+    case Command::Quit: if (h.quit) h.quit(); break;
+    case Command::Help: if (h.help) h.help(); break;
+    case Command::Converter: if (h.converter) h.converter(); break;
+    case Command::Channels: if (h.isolateChannels) h.isolateChannels(argument); break;
+    case Command::Gradient: if (h.gradient) h.gradient(argument); break;
+    case Command::Chart: if (h.chart) h.chart(argument); break;
+    case Command::Diagram: if (h.diagram) h.diagram(argument); break;
+  }
+}
+
+}  // namespace
+
+void BuildMainMenu(QMenuBar* bar, const MenuHandlers& handlers) {
+  bar->setObjectName(QStringLiteral("MainMenu1"));
+  QMenu* menus[6] = {};
+  auto menuFor = [&](int index) {
+    if (!menus[index]) {
+      const char* caption = index < 5 ? kMenus[index] : "&Diagramme de chromaticité";
+      const char* name = index < 5 ? kMenuNames[index] : "MenuItemDiagramme";
+      menus[index] = bar->addMenu(QString::fromUtf8(caption));
+      menus[index]->setObjectName(QString::fromUtf8(name));
+      menus[index]->menuAction()->setObjectName(QString::fromUtf8(name));
+    }
+    return menus[index];
+  };
+  for (const MenuRow& row : kRows) {
+    QAction* action = row.menu < 0 ? bar->addAction(QString::fromUtf8(row.caption))
+                                   : menuFor(row.menu)->addAction(QString::fromUtf8(row.caption));
+    if (row.name) action->setObjectName(QString::fromUtf8(row.name));
+    const Command command = row.command;
+    const int argument = row.argument;
+    QObject::connect(action, &QAction::triggered, bar,
+                     [handlers, command, argument] { Run(handlers, command, argument); });
+  }
+}

@@ -1,0 +1,24 @@
+// The main menu MainMenu1: every entry with its caption and accelerator, in
+// order. Entries whose command is not wired do nothing.
+#pragma once
+
+#include <functional>
+
+class QMenuBar;
+
+// Channel sets of the "&R-G-B" entries.
+enum ChannelBit { KeepRed = 1, KeepGreen = 2, KeepBlue = 4 };
+
+struct MenuHandlers {
+  std::function<void()> open;
+  std::function<void()> save;
+  std::function<void()> quit;
+  std::function<void()> help;
+  std::function<void()> converter;
+  std::function<void(int kept)> isolateChannels;
+  std::function<void(int entry)> gradient;   // 0.. in the order of the two gradient menus
+  std::function<void(int entry)> chart;      // 0, 1
+  std::function<void(int entry)> diagram;    // 0, 1, 2
+};
+
+void BuildMainMenu(QMenuBar* bar, const MenuHandlers& handlers);

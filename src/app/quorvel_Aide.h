@@ -1,0 +1,22 @@
+// TWdAide, the help window: first steps and a word on each tool, with the
+// box "Ne plus afficher au démarrage" kept in the settings file.
+#pragma once
+
+#include <QCheckBox>
+#include <QWidget>
+
+class TWdAide : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TWdAide(QWidget* mainWindow);
+
+  // Places the window as it is shown: 140 pixels left of the main window,
+  // its top at half the main window's height less 40.
+  void FormShow();
+
+  QCheckBox* CheckAide;
+
+ private:
+  QWidget* main_;
+};

@@ -1,0 +1,278 @@
+// The main window: layout, menu, start timer, first display and closing.
+#include "app/quorvel_main.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QScreen>
+
+#include "app/main_menu.h"
+#include "app/quorvel_Aide.h"
+#include "app/settings.h"
+#include "colour/chromaticity.h"
+#include "colour/quorvel_convert.h"
+#include "filters/kernel_panel.h"
+#include "image/file_panel.h"
+#include "image/image_bar.h"
+#include "image/jpeg_codec.h"
+#include "image/picture_area.h"
+#include "image/quorvel_wait.h"
+#include "image/statistics.h"
+#include "image/statistics_panel.h"
+#include "image/transfer.h"
+#include "inspect/quorvel_Histo.h"
+#include "ops/operation_panel.h"
+#include "ui/controls.h"
+#include "ui/dialogs.h"
+#include "ui/surface.h"
+
+namespace {
+
+const QColor kPanelCream(255, 244, 217);
+
+// The built-in picture, carried in the resources, decoded like any file.
+QImage StartPicture() {
+  QFile file(QStringLiteral(":/start-picture.jpg"));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray bytes = file.readAll();
+  DecodedImage decoded;
+  std::string error;
+  if (!DecodeJpeg(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), decoded,
+                  error))
+    return {};
+  return SurfaceFromDecoded(std::move(decoded));
+}
+
+}  // namespace
+
+TWdMain::TWdMain()
+    : QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      ownDialogs_(std::make_unique<UserDialogs>()),
+      dialogs_(ownDialogs_.get()) {
+  setObjectName(QStringLiteral("WdMain"));
+  setWindowTitle(QStringLiteral("Quorvel 2.0.9"));
+  settingsPath_ = QCoreApplication::applicationDirPath() + QStringLiteral("/Quorvel.ini");
+
+  auto* client = new QWidget(this);
+  client->setObjectName(QStringLiteral("Client"));
+  client->setFixedSize(942, 692);
+  QPalette white = client->palette();
+  white.setColor(QPalette::Window, Qt::white);
+  client->setPalette(white);
+  client->setAutoFillBackground(true);
+  setCentralWidget(client);
+  BuildMenu();
+  menuBar()->setFixedHeight(20);
+  setFixedSize(942, 712);
+
+  stats_ = new StatisticsPanel(client);
+  bar_ = new ImageBar(client);
+
+  QFrame* paImg0 = MakePanel(client, "PaImg0", QRect(0, 34, 658, 658), {}, Bevel::None);
+  QFrame* paImg1 = MakePanel(paImg0, "PaImg1", QRect(2, 2, 654, 654), QColor(210, 210, 210),
+                             Bevel::Lowered);
+  paImg1->setLineWidth(2);
+  picture_ = new PictureArea(paImg1);
+  picture_->SetLoadedPicture(StartPicture());
+
+  pa10_ = MakePanel(client, "Pa10", QRect(658, 34, 192, 592), kPanelCream);
+  kernel_ = new KernelPanel(pa10_);
+  file_ = new FilePanel(client);
+  select_ = new OperationPanel(client, *this);
+
+  // The other four windows, in their order; children of this one, so that
+  // closing it ends the program.
+  wait_ = new TWdWait(this);
+  convert_ = new TWdConvert(this);
+  histo_ = new TWdHisto(this);
+  aide_ = new TWdAide(this);
+
+  Timer1.setSingleShot(true);
+  Timer1.setTimerType(Qt::PreciseTimer);
+  Timer1.setInterval(600);
+  connect(&Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+
+  connect(bar_->SpdImg0, &QToolButton::clicked, this, [this] { RecallOriginal(); });
+  connect(bar_->SpdMem, &QToolButton::clicked, this, [this] { SpdMemClick(); });
+  connect(bar_->CkMem, &QCheckBox::toggled, this, [this](bool on) { CkMemChange(on); });
+  connect(bar_->SpdHisto, &QToolButton::clicked, this, [this] { histo_->Toggle(); });
+
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect desk = screen->geometry();
+    move(desk.x() + (desk.width() - width()) / 2, desk.y() + (desk.height() - height()) / 2);
+  }
+  setEnabled(false);  // no input until the start timer has run
+}
+
+TWdMain::~TWdMain() = default;
+
+void TWdMain::BuildMenu() {
+  MenuHandlers handlers;
+  handlers.quit = [this] { close(); };
+  handlers.help = [this] { ShowHelp(); };
+  handlers.converter = [this] { convert_->ShowCentred(); };
+  handlers.isolateChannels = [this](int kept) { select_->IsolateChannelsClick(kept); };
+  BuildMainMenu(menuBar(), handlers);
+}
+
+// ---- the frame's host ----
+
+bool TWdMain::ProcessEvents() {
+  QCoreApplication::processEvents();
+  return !closing_;
+}
+
+void TWdMain::SetControlsEnabled(bool enabled) {
+  file_->setEnabled(enabled);
+  select_->setEnabled(enabled);
+  pa10_->setEnabled(enabled);
+  kernel_->CbMatrices->setEnabled(enabled);
+}
+
+int32_t TWdMain::ImageWidth() { return picture_->ImageWidth(); }
+int32_t TWdMain::ImageHeight() { return picture_->ImageHeight(); }
+void TWdMain::ShowProgress() { wait_->ShowCentred(); }
+void TWdMain::SetProgressCell(int32_t cell, uint32_t colour) { wait_->SetCell(cell, colour); }
+void TWdMain::HideProgress() { wait_->hide(); }
+
+// ---- transfers between the picture area and the buffers ----
+
+void TWdMain::CaptureImage() {
+  const QImage shown = picture_->Shown();  // kept alive if a nested command redraws
+  if (shown.isNull()) return;
+  ::CaptureImage(SurfaceRow(shown, 0), SurfaceStride(shown), shown.width(), shown.height(), *this);
+}
+
+void TWdMain::PaintBuffer(int32_t w, int32_t h) {
+  if (w <= 0 || h <= 0) return;
+  QImage surface = MakeSurface(w, h);
+  ::PaintBuffer(SurfaceRow(surface, 0), SurfaceStride(surface), w, h, *this);
+  picture_->ShowSurface(surface);
+}
+
+void TWdMain::RecallOriginal() {
+  ResetControls();
+  const int32_t w = ImageWidth(), h = ImageHeight();
+  if (w > 0 && h > 0) {
+    QImage surface = MakeSurface(w, h);
+    ::RecallOriginal(SurfaceRow(surface, 0), SurfaceStride(surface), w, h);
+    picture_->ShowSurface(surface);
+  }
+  ComputeStatistics(1);
+}
+
+void TWdMain::ResetControls() {
+  kernel_->ResetControls();
+  select_->ResetControls();
+}
+
+void TWdMain::ComputeStatistics(int32_t buffer) {
+  Statistics s;
+  MeasureImage(BufferByNumber(buffer), ImageWidth(), ImageHeight(), *this, s);
+  stats_->ShowStatistics(s);
+  histo_->DrawHistograms(s.hueCounts, s.satCounts, s.lightCounts);
+}
+
+bool TWdMain::AutoMemoriseOn() { return bar_->CkMem->isChecked(); }
+
+void TWdMain::MemoriseResult() {
+  ResetControls();
+  SetControlsEnabled(false);
+  CopyWorkToMem();
+  SetControlsEnabled(true);
+}
+
+void TWdMain::SpdMemClick() { MemoriseResult(); }
+
+void TWdMain::CkMemChange(bool checked) {
+  if (checked) {
+    MemoriseResult();
+    bar_->CkMem->setText(QStringLiteral("On"));
+    bar_->SpdMem->setEnabled(false);
+  } else {
+    bar_->CkMem->setText(QStringLiteral("Off"));
+    bar_->SpdMem->setEnabled(true);
+  }
+}
+
+// ---- start, timer and closing ----
+
+void TWdMain::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!shownOnce_) {
+    shownOnce_ = true;
+    FormShow();
+  }
+}
+
+void TWdMain::FormShow() {
+  setFixedSize(942, 712);
+  aide_->CheckAide->setChecked(false);
+  LoadSettings();
+  QString folder = QCoreApplication::applicationDirPath();
+  if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+  files_.openFolder = folder.toStdString();
+  files_.saveFolder = files_.openFolder;
+  files_.saveCounter = 2;
+  files_.currentFileName = "Oiseau.jpg";
+  file_->Edit1->setText(QString::fromStdString(files_.currentFileName));
+  stats_->ShowSize(ImageWidth(), ImageHeight());
+  ResetControls();
+  SetControlsEnabled(false);
+  ProgressStart(*this);
+  Timer1.start();
+}
+
+void TWdMain::Timer1Timer() {
+  Timer1.stop();
+  CaptureImage();
+  if (closing_) return;
+  ComputeStatistics(1);
+  if (closing_) return;
+  setEnabled(true);
+  histo_->PlaceHistogramWindow();
+  SetControlsEnabled(true);
+  if (!aide_->CheckAide->isChecked()) ShowHelp();
+}
+
+void TWdMain::RunStartTimerNow() {
+  if (Timer1.isActive()) Timer1Timer();
+}
+
+void TWdMain::closeEvent(QCloseEvent* event) {
+  if (!closing_) FormClose();
+  event->accept();
+}
+
+void TWdMain::FormClose() {
+  closing_ = true;
+  Timer1.stop();
+  DiagramStopFlag = true;
+  SaveSettings();
+}
+
+void TWdMain::LoadSettings() {
+  if (ReadAideSetting(QFile::encodeName(settingsPath_).toStdString()))
+    aide_->CheckAide->setChecked(true);
+}
+
+void TWdMain::SaveSettings() {
+  // A folder that cannot be written simply does not keep the setting.
+  WriteAideSetting(QFile::encodeName(settingsPath_).toStdString(), aide_->CheckAide->isChecked());
+}
+
+void TWdMain::ShowHelp() {
+  if (!aide_->isVisible()) aide_->FormShow();
+  aide_->show();
+  aide_->raise();
+}
+
+void TWdMain::SetDialogs(UserDialogs* dialogs) { dialogs_ = dialogs ? dialogs : ownDialogs_.get(); }

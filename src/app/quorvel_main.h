@@ -1,0 +1,107 @@
+// TWdMain, the main window: it places the regions built by each subsystem,
+// owns the menu, the start timer and the start and closing sequences, and
+// hosts the operation frame.
+#pragma once
+
+#include <memory>
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include "image/commands.h"
+#include "image/file_state.h"
+#include "image/frame.h"
+
+class QAction;
+class FilePanel;
+class ImageBar;
+class KernelPanel;
+class OperationPanel;
+class PictureArea;
+class StatisticsPanel;
+class TWdAide;
+class TWdConvert;
+class TWdHisto;
+class TWdWait;
+class UserDialogs;
+
+class TWdMain : public QMainWindow, public FrameHost, public ImageCommands {
+  Q_OBJECT
+
+ public:
+  TWdMain();
+  ~TWdMain() override;
+
+  // The frame's host.
+  bool ProcessEvents() override;
+  void SetControlsEnabled(bool enabled) override;
+  int32_t ImageWidth() override;
+  int32_t ImageHeight() override;
+  void ShowProgress() override;
+  void SetProgressCell(int32_t cell, uint32_t colour) override;
+  void HideProgress() override;
+  void PaintWorkImage(int32_t w, int32_t h) override { PaintBuffer(w, h); }
+
+  // The commands panels call.
+  FrameHost& Frame() override { return *this; }
+  void ComputeStatistics(int32_t buffer) override;
+  bool AutoMemoriseOn() override;
+  void MemoriseResult() override;
+  void RecallOriginal() override;
+
+  void CaptureImage();
+  void PaintBuffer(int32_t w, int32_t h);
+  // The one place that puts every tool control back to its start setting.
+  void ResetControls();
+
+  // Test hooks: where the setting is kept, the dialogs, and the start timer
+  // run at once instead of 600 ms later.
+  void SetSettingsPath(const QString& path) { settingsPath_ = path; }
+  QString SettingsPath() const { return settingsPath_; }
+  void SetDialogs(UserDialogs* dialogs);
+  void RunStartTimerNow();
+  bool StartTimerActive() const { return Timer1.isActive(); }
+
+  PictureArea* Picture() const { return picture_; }
+  TWdWait* WdWait() const { return wait_; }
+  TWdConvert* WdConvert() const { return convert_; }
+  TWdHisto* WdHisto() const { return histo_; }
+  TWdAide* WdAide() const { return aide_; }
+  const FileState& Files() const { return files_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildMenu();
+  void FormShow();
+  void Timer1Timer();
+  void FormClose();
+  void LoadSettings();
+  void SaveSettings();
+  void ShowHelp();
+  void SpdMemClick();
+  void CkMemChange(bool checked);
+
+  TWdWait* wait_ = nullptr;
+  TWdConvert* convert_ = nullptr;
+  TWdHisto* histo_ = nullptr;
+  TWdAide* aide_ = nullptr;
+
+  StatisticsPanel* stats_ = nullptr;
+  ImageBar* bar_ = nullptr;
+  PictureArea* picture_ = nullptr;
+  QWidget* pa10_ = nullptr;
+  KernelPanel* kernel_ = nullptr;
+  FilePanel* file_ = nullptr;
+  OperationPanel* select_ = nullptr;
+
+  QTimer Timer1;
+  FileState files_;
+  QString settingsPath_;
+  std::unique_ptr<UserDialogs> ownDialogs_;
+  UserDialogs* dialogs_ = nullptr;
+  bool shownOnce_ = false;
+  bool closing_ = false;
+};

@@ -1,0 +1,19 @@
+// The converter window's frame.
+#include "colour/quorvel_convert.h"
+
+TWdConvert::TWdConvert(QWidget* mainWindow)
+    : QWidget(mainWindow, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      main_(mainWindow) {
+  setObjectName(QStringLiteral("WdConvert"));
+  setWindowTitle(QStringLiteral(" Convertisseur RBG"));
+  setFixedSize(729, 402);
+}
+
+void TWdConvert::ShowCentred() {
+  const QRect m = main_->frameGeometry();
+  move(m.x() + (m.width() - width()) / 2, m.y() + (m.height() - height()) / 2);
+  show();
+  raise();
+  activateWindow();
+}

@@ -1,0 +1,36 @@
+// What a panel's handler needs from the main window to run an operation's
+// whole road: the frame, then the statistics of WorkImage, then auto-memorise.
+#pragma once
+
+#include <cstdint>
+
+#include "image/frame.h"
+
+class ImageCommands {
+ public:
+  virtual FrameHost& Frame() = 0;
+  virtual void ComputeStatistics(int32_t buffer) = 0;  // 1 Orig, 2 Mem, 3 Work
+  virtual bool AutoMemoriseOn() = 0;                   // CkMem checked
+  virtual void MemoriseResult() = 0;
+  virtual void RecallOriginal() = 0;
+
+ protected:
+  ~ImageCommands() = default;
+};
+
+// What a handler does after the frame has run.
+enum class AfterOperation {
+  StatisticsAndMemorise,  // the usual road
+  StatisticsOnly,         // never memorises, whatever CkMem says
+  Nothing,
+};
+
+template <typename F>
+void RunOperation(ImageCommands& commands, const F& row, AfterOperation after,
+                  FrameOptions options = {}) {
+  RunFrame(commands.Frame(), row, options);
+  if (after == AfterOperation::Nothing) return;
+  commands.ComputeStatistics(3);
+  if (after == AfterOperation::StatisticsAndMemorise && commands.AutoMemoriseOn())
+    commands.MemoriseResult();
+}

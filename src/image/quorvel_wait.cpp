@@ -1,0 +1,52 @@
+// The progress window's cells; one repaint per change of colour.
+#include "image/quorvel_wait.h"
+
+#include <QPainter>
+
+#include "image/frame.h"
+#include "ui/controls.h"
+
+namespace {
+QColor FromWord(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+}  // namespace
+
+ProgressCellWidget::ProgressCellWidget(QWidget* parent, int index)
+    : QWidget(parent), colour_(ProgressCream) {
+  setObjectName(QStringLiteral("Pn%1").arg(index, 2, 10, QLatin1Char('0')));
+  setGeometry(2 + 10 * (index - 1), 2, 10, 20);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ProgressCellWidget::SetColour(uint32_t colour) {
+  if (colour == colour_) return;
+  colour_ = colour;
+  update();
+}
+
+void ProgressCellWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), FromWord(colour_));
+  painter.setPen(FromWord(colour_).darker(130));
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+TWdWait::TWdWait(QWidget* mainWindow)
+    : QWidget(mainWindow, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      main_(mainWindow) {
+  setObjectName(QStringLiteral("WdWait"));
+  setFixedSize(424, 24);
+  QFrame* panel = MakePanel(this, "Panel1", QRect(0, 0, 424, 24), QColor(255, 251, 240));
+  for (int k = 1; k <= ProgressCells; ++k) cells_[k - 1] = new ProgressCellWidget(panel, k);
+}
+
+void TWdWait::SetCell(int cell, uint32_t colour) {
+  if (cell >= 1 && cell <= ProgressCells) cells_[cell - 1]->SetColour(colour);
+}
+
+uint32_t TWdWait::CellColour(int cell) const { return cells_[cell - 1]->Colour(); }
+
+void TWdWait::ShowCentred() {
+  const QRect m = main_->frameGeometry();
+  move(m.x() + (m.width() - width()) / 2, m.y() + (m.height() - height()) / 2);
+  show();
+}

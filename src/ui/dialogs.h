@@ -1,0 +1,18 @@
+// The program's modal dialogs behind one seam, so tests answer them without
+// real modal windows.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+class UserDialogs {
+ public:
+  virtual ~UserDialogs() = default;
+  // The chosen full path, or an empty string for a cancel.
+  virtual QString ChooseOpenFile(QWidget* parent, const QString& folder, const QString& proposed,
+                                 const QString& filter);
+  virtual QString ChooseSaveFile(QWidget* parent, const QString& folder, const QString& proposed);
+  // The toolkit's standard error box with the library's or the system's message.
+  virtual void ShowError(QWidget* parent, const QString& message);
+};

@@ -1,0 +1,27 @@
+// Surfaces in one pass between colour words and QImage.
+#include "ui/surface.h"
+
+QImage MakeSurface(int width, int height) {
+  QImage image(width, height, QImage::Format_RGBX8888);
+  return image;
+}
+
+QImage SurfaceFromWords(const uint32_t* words, int width, int height) {
+  QImage image = MakeSurface(width, height);
+  for (int y = 0; y < height; ++y) {
+    uint32_t* row = SurfaceRow(image, y);
+    const uint32_t* from = words + static_cast<ptrdiff_t>(y) * width;
+    for (int x = 0; x < width; ++x) row[x] = from[x] | 0xFF000000u;
+  }
+  return image;
+}
+
+#include "image/jpeg_codec.h"
+
+QImage SurfaceFromDecoded(DecodedImage&& decoded) {
+  if (decoded.width <= 0 || decoded.height <= 0) return {};
+  auto* owner = new std::vector<uint32_t>(std::move(decoded.pixels));
+  return QImage(reinterpret_cast<uchar*>(owner->data()), decoded.width, decoded.height,
+                qsizetype(decoded.width) * 4, QImage::Format_RGBX8888,
+                [](void* p) { delete static_cast<std::vector<uint32_t>*>(p); }, owner);
+}

@@ -1,0 +1,25 @@
+// Pixel surfaces: a QImage whose 32-bit pixels are the colour words of the
+// core (R, G, B, X bytes in memory) with an opaque top byte.
+#pragma once
+
+#include <cstdint>
+
+#include <QImage>
+
+QImage MakeSurface(int width, int height);
+
+// Words of a surface row, and the distance between rows in words.
+inline uint32_t* SurfaceRow(QImage& image, int y) {
+  return reinterpret_cast<uint32_t*>(image.scanLine(y));
+}
+inline const uint32_t* SurfaceRow(const QImage& image, int y) {
+  return reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+}
+inline int SurfaceStride(const QImage& image) { return int(image.bytesPerLine() / 4); }
+
+// A plain row-major array of colour words (top byte ignored) as a surface.
+QImage SurfaceFromWords(const uint32_t* words, int width, int height);
+
+struct DecodedImage;
+// Takes over a decoded picture's pixels without copying them.
+QImage SurfaceFromDecoded(DecodedImage&& decoded);

@@ -1,0 +1,102 @@
+// RGB <-> HSL and the luminance sums.
+#include <gtest/gtest.h>
+
+#include "colour/hsl.h"
+#include "colour/round.h"
+
+namespace {
+
+struct RgbHslCase {
+  int r, g, b, h, s, l;
+};
+
+TEST(Round, TiesGoToEven) {
+  EXPECT_EQ(Round(2.5), 2);
+  EXPECT_EQ(Round(3.5), 4);
+  EXPECT_EQ(Round(127.5), 128);
+  EXPECT_EQ(Round(8.5), 8);
+  EXPECT_EQ(Round(-0.5), 0);
+  EXPECT_EQ(Round(2.5000001), 3);
+}
+
+TEST(RgbToHsl, Cases) {
+  const RgbHslCase cases[] = {
+      {255, 0, 0, 0, 100, 50},   {0, 255, 0, 120, 100, 50}, {0, 0, 255, 240, 100, 50},
+      {0, 0, 128, 240, 100, 25}, {128, 128, 128, 0, 0, 50}, {0, 0, 0, 0, 0, 0},
+      {255, 255, 255, 0, 0, 100}, {127, 127, 126, 60, 0, 50}, {255, 0, 1, 360, 100, 50},
+      {1, 0, 0, 0, 100, 0},      {200, 100, 50, 20, 60, 49},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.r << "," << c.g << "," << c.b);
+    int h, s, l;
+    RgbToHsl(c.r, c.g, c.b, h, s, l);
+    EXPECT_EQ(h, c.h);
+    EXPECT_EQ(s, c.s);
+    EXPECT_EQ(l, c.l);
+  }
+}
+
+TEST(HslToRgb, Cases) {
+  const RgbHslCase cases[] = {
+      // r, g, b here are the expected outputs of h, s, l
+      {255, 0, 0, 0, 100, 50},     {0, 255, 0, 120, 100, 50},   {0, 0, 128, 240, 100, 25},
+      {128, 128, 128, 0, 0, 50},   {255, 8, 0, 2, 100, 50},     {255, 26, 0, 6, 100, 50},
+      {224, 192, 160, 30, 50, 75}, {255, 0, 4, 359, 100, 50},   {255, 0, 0, 360, 100, 50},
+      {255, 255, 255, 0, 100, 100}, {0, 0, 0, 77, 33, 0},       {0, 0, 0, 361, 100, 50},
+      {0, 0, 0, 0, 101, 50},       {0, 0, 0, 0, 100, -1},       {0, 0, 0, -1, 100, 50},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.h << "," << c.s << "," << c.l);
+    uint8_t r, g, b;
+    HslToRgb(c.h, c.s, c.l, r, g, b);
+    EXPECT_EQ(r, c.r);
+    EXPECT_EQ(g, c.g);
+    EXPECT_EQ(b, c.b);
+  }
+}
+
+TEST(HslToRgb, RoundTripsAreCloseNotExact) {
+  const RgbHslCase cases[] = {
+      // input r, g, b -> h, s, l -> output in the next row's r, g, b
+      {0, 231, 237, 182, 100, 46},
+      {100, 150, 200, 210, 48, 59},
+      {6, 6, 6, 0, 0, 2},
+  };
+  const int back[][3] = {{0, 226, 235}, {101, 151, 201}, {5, 5, 5}};
+  for (int i = 0; i < 3; ++i) {
+    const auto& c = cases[i];
+    int h, s, l;
+    RgbToHsl(c.r, c.g, c.b, h, s, l);
+    EXPECT_EQ(h, c.h);
+    EXPECT_EQ(s, c.s);
+    EXPECT_EQ(l, c.l);
+    uint8_t r, g, b;
+    HslToRgb(h, s, l, r, g, b);
+    EXPECT_EQ(r, back[i][0]);
+    EXPECT_EQ(g, back[i][1]);
+    EXPECT_EQ(b, back[i][2]);
+  }
+  const int exact[][3] = {{200, 100, 50}, {255, 0, 0},   {255, 255, 0}, {0, 255, 0},
+                          {0, 255, 255},  {0, 0, 255},   {255, 0, 255}};
+  for (const auto& e : exact) {
+    int h, s, l;
+    RgbToHsl(e[0], e[1], e[2], h, s, l);
+    uint8_t r, g, b;
+    HslToRgb(h, s, l, r, g, b);
+    EXPECT_EQ(r, e[0]);
+    EXPECT_EQ(g, e[1]);
+    EXPECT_EQ(b, e[2]);
+  }
+}
+
+TEST(Luminance, WeightsAndOrder) {
+  EXPECT_DOUBLE_EQ(LumSRGB(255, 0, 0), 0.2126 * 255);
+  EXPECT_EQ(Round(LumY(uint8_t(255), uint8_t(0), uint8_t(0))), 76);
+  EXPECT_EQ(Round(LumY(uint8_t(0), uint8_t(255), uint8_t(0))), 150);
+  EXPECT_EQ(Round(LumY(uint8_t(0), uint8_t(0), uint8_t(255))), 29);
+  // White falls just short of 255 in double arithmetic.
+  EXPECT_LT(LumSRGB(255, 255, 255), 255.0);
+  EXPECT_EQ(LumY(1.0, 1.0, 1.0), (0.299 + 0.587) + 0.114);
+}
+
+}  // namespace

@@ -1,0 +1,205 @@
+// The operation frame's order of calls, its progress cells and its events.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "image/frame.h"
+#include "image/pixel.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+// Counts every allocation of the test program, to show the frame makes none.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t n) {
+  ++allocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+// Records every call as a short word, and which cells took which colour.
+class RecordingHost final : public FrameHost {
+ public:
+  RecordingHost(int w, int h) : w_(w), h_(h) { log.reserve(100000); }
+  bool ProcessEvents() override { return Log("pump"), true; }
+  void SetControlsEnabled(bool e) override { Log(e ? "unlock" : "lock"); }
+  int32_t ImageWidth() override { return w_; }
+  int32_t ImageHeight() override { return h_; }
+  void ShowProgress() override { Log("show"); }
+  void SetProgressCell(int32_t cell, uint32_t colour) override {
+    cells[cell] = colour;
+    Log("cell");
+  }
+  void HideProgress() override { Log("hide"); }
+  void PaintWorkImage(int32_t w, int32_t h) override {
+    Log("paint");
+    paintedW = w;
+    paintedH = h;
+  }
+  void Log(const char* what) { log.push_back(what); }
+
+  std::vector<const char*> log;
+  uint32_t cells[43] = {};
+  int paintedW = -1, paintedH = -1;
+
+ private:
+  int w_, h_;
+};
+
+std::string Joined(const std::vector<const char*>& log, size_t from, size_t count) {
+  std::string s;
+  for (size_t i = from; i < from + count && i < log.size(); ++i) s += std::string(s.empty() ? "" : " ") + log[i];
+  return s;
+}
+
+TEST(Progress, CellForRow) {
+  EXPECT_EQ(ProgressCell(650, 0), 0);
+  EXPECT_EQ(ProgressCell(650, 7), 0);
+  EXPECT_EQ(ProgressCell(650, 8), 1);
+  EXPECT_EQ(ProgressCell(650, 642), 41);
+  EXPECT_EQ(ProgressCell(650, 643), 42);
+  EXPECT_EQ(ProgressCell(84, 83), 42);  // 41.5 ties to even
+  EXPECT_EQ(ProgressCell(83, 82), 41);
+}
+
+TEST(Progress, CellsColouredOverAWholeImage) {
+  struct Case {
+    int h;
+    std::vector<int> coloured;  // empty: every cell 1..42
+    int last;
+  };
+  const Case cases[] = {
+      {650, {}, 42},
+      {84, {}, 42},
+      {10, {4, 8, 13, 17, 21, 25, 29, 34, 38}, 38},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.h);
+    RecordingHost host(3, c.h);
+    RunFrame(host, [](int, int) {});
+    std::vector<int> got;
+    for (int k = 1; k <= 42; ++k)
+      if (host.cells[k] != ProgressCream) got.push_back(k);
+    if (c.coloured.empty()) {
+      EXPECT_EQ(got.size(), 42u);
+    } else {
+      EXPECT_EQ(got, c.coloured);
+    }
+    EXPECT_EQ(got.back(), c.last);
+    const ProgressColour& pc = ProgressColours[c.last - 1];
+    EXPECT_EQ(host.cells[c.last], ColourWord(pc.r, pc.g, pc.b));
+  }
+  RecordingHost host(3, 83);
+  RunFrame(host, [](int, int) {});
+  EXPECT_EQ(host.cells[42], ProgressCream);
+  EXPECT_NE(host.cells[41], ProgressCream);
+}
+
+TEST(Progress, StartPutsEveryCellBackToCream) {
+  RecordingHost host(1, 1);
+  for (int k = 1; k <= 42; ++k) host.cells[k] = 1;
+  ProgressStart(host);
+  for (int k = 1; k <= 42; ++k) EXPECT_EQ(host.cells[k], ProgressCream);
+  EXPECT_EQ(host.log.size(), 84u);  // each step colours its cell, then handles events
+}
+
+TEST(Progress, ColourTableEnds) {
+  EXPECT_EQ(ColourWord(ProgressColours[0].r, ProgressColours[0].g, ProgressColours[0].b),
+            201u + 130u * 256 + 134u * 65536);
+  EXPECT_EQ(ProgressColours[14].r, 127);
+  EXPECT_EQ(ProgressColours[28].b, 201);
+  EXPECT_EQ(ProgressColours[41].g, 130);
+  EXPECT_EQ(ProgressCream, 255u + 251u * 256 + 240u * 65536);
+}
+
+TEST(Frame, OrderOfCalls) {
+  RecordingHost host(5, 10);
+  std::vector<int> rows;
+  rows.reserve(10);
+  RunFrame(host, [&](int y, int w) {
+    EXPECT_EQ(w, 5);
+    rows.push_back(y);
+    host.Log("row");
+  });
+  EXPECT_EQ(rows, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  // lock, 42 cream cells each with its pump, show ...
+  EXPECT_EQ(Joined(host.log, 0, 1), "lock");
+  EXPECT_EQ(Joined(host.log, 1, 2), "cell pump");
+  EXPECT_EQ(Joined(host.log, 85, 1), "show");
+  // ... then per row: its cell (when the row reaches one), its work, one pump ...
+  EXPECT_EQ(Joined(host.log, 86, 2), "row pump");  // row 0 reaches no cell
+  EXPECT_EQ(Joined(host.log, 88, 3), "cell row pump");
+  // ... and at the end paint, hide, unlock.
+  EXPECT_EQ(Joined(host.log, host.log.size() - 3, 3), "paint hide unlock");
+  EXPECT_EQ(host.paintedW, 5);
+  EXPECT_EQ(host.paintedH, 10);
+  int pumps = 0, rowCount = 0;
+  for (size_t i = 86; i < host.log.size(); ++i) {
+    pumps += std::string(host.log[i]) == "pump";
+    rowCount += std::string(host.log[i]) == "row";
+  }
+  EXPECT_EQ(pumps, rowCount);  // one event pump per row
+}
+
+TEST(Frame, WithoutLockingAndWithShorterProgress) {
+  RecordingHost host(5, 84);
+  RunFrame(host, [](int, int) {}, FrameOptions{.lockControls = false, .progressRowsLess = 1});
+  for (const char* entry : host.log) {
+    EXPECT_STRNE(entry, "lock");
+    EXPECT_STRNE(entry, "unlock");
+  }
+  // Rows counted over H - 1 = 83: row 83 gives cell Round(42) = 42.
+  EXPECT_NE(host.cells[42], ProgressCream);
+}
+
+TEST(Frame, EmptyImageRunsNoRow) {
+  RecordingHost host(650, 0);
+  int rows = 0;
+  RunFrame(host, [&](int, int) { ++rows; });
+  EXPECT_EQ(rows, 0);
+  EXPECT_EQ(Joined(host.log, host.log.size() - 3, 3), "paint hide unlock");
+}
+
+TEST(Frame, NothingAllocatesPerPixelOrRow) {
+  NullHost host(650, 650);
+  const long before = allocations.load();
+  RunFrame(host, [](int y, int w) {
+    for (int x = 0; x < w; ++x) SetPixel(At(WorkImage, x, y), uint8_t(x), uint8_t(y), 7);
+  });
+  EXPECT_EQ(allocations.load() - before, 0);
+}
+
+class StoppingHost final : public FrameHost {
+ public:
+  bool ProcessEvents() override { return ++pumps < 5; }
+  void SetControlsEnabled(bool e) override { enabled = e; }
+  int32_t ImageWidth() override { return 1; }
+  int32_t ImageHeight() override { return 100; }
+  void ShowProgress() override {}
+  void SetProgressCell(int32_t, uint32_t) override {}
+  void HideProgress() override {}
+  void PaintWorkImage(int32_t, int32_t) override { painted = true; }
+  int pumps = 0;
+  bool enabled = true, painted = false;
+};
+
+TEST(Frame, ClosingEndsTheLoopAndStillUnlocks) {
+  StoppingHost host;
+  int rows = 0;
+  RunFrame(host, [&](int, int) { ++rows; });
+  EXPECT_LT(rows, 100);
+  EXPECT_TRUE(host.painted);
+  EXPECT_TRUE(host.enabled);
+}
+
+}  // namespace

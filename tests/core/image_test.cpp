@@ -1,0 +1,170 @@
+// The buffers, the transfers and the statistics.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "image/pixel.h"
+#include "image/statistics.h"
+#include "image/transfer.h"
+
+namespace {
+
+constexpr uint32_t Word(int r, int g, int b) { return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16; }
+
+// A shown picture of w x h words, each with the opaque top byte the display adds.
+std::vector<uint32_t> Shown(int w, int h, uint32_t (*colour)(int x, int y)) {
+  std::vector<uint32_t> words(size_t(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) words[size_t(y) * w + x] = colour(x, y) | 0xFF000000u;
+  return words;
+}
+
+void Capture(const std::vector<uint32_t>& words, int w, int h) {
+  NullPump pump;
+  CaptureImage(words.data(), w, w, h, pump);
+}
+
+class CountingPump final : public EventPump {
+ public:
+  bool ProcessEvents() override { return ++calls, true; }
+  int calls = 0;
+};
+
+TEST(PixelRec, LayoutAndAddressing) {
+  EXPECT_EQ(sizeof(PixelRec), 20u);
+  EXPECT_EQ(offsetof(PixelRec, r), 4u);
+  EXPECT_EQ(offsetof(PixelRec, h), 8u);
+  EXPECT_EQ(offsetof(PixelRec, l), 16u);
+  EXPECT_EQ(&At(WorkImage, 3, 5), &WorkImage[3 * 650 + 5]);
+}
+
+TEST(Capture, FillsAllThreeBuffersWithHsl) {
+  const auto words = Shown(7, 3, [](int x, int y) { return Word(x * 30, y * 100, 255 - x); });
+  CountingPump pump;
+  CaptureImage(words.data(), 7, 7, 3, pump);
+  EXPECT_EQ(pump.calls, 3);  // once per row
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 7; ++x) {
+      const PixelRec& o = At(OrigImage, x, y);
+      EXPECT_EQ(o.colour, Word(x * 30, y * 100, 255 - x));
+      EXPECT_EQ(o.r, x * 30);
+      EXPECT_EQ(o.g, y * 100);
+      EXPECT_EQ(o.b, 255 - x);
+      int h, s, l;
+      RgbToHslLiteral(o.r, o.g, o.b, h, s, l);
+      EXPECT_EQ(o.h, h);
+      EXPECT_EQ(o.s, s);
+      EXPECT_EQ(o.l, l);
+      EXPECT_EQ(o.spare, 0);
+      EXPECT_EQ(std::memcmp(&o, &At(MemImage, x, y), sizeof o), 0);
+      EXPECT_EQ(std::memcmp(&o, &At(WorkImage, x, y), sizeof o), 0);
+    }
+}
+
+TEST(Capture, HueJustUnderAFullTurnIsStoredAs360) {
+  Capture(Shown(1, 1, [](int, int) { return Word(255, 0, 1); }), 1, 1);
+  EXPECT_EQ(At(OrigImage, 0, 0).h, 360);
+  EXPECT_EQ(At(MemImage, 0, 0).h, 360);
+  EXPECT_EQ(At(WorkImage, 0, 0).h, 360);
+}
+
+TEST(Transfers, PaintRecallAndMemorise) {
+  Capture(Shown(650, 650, [](int x, int y) { return Word(x % 256, y % 256, (x + y) % 256); }), 650, 650);
+  // An operation's result in WorkImage, then MemImage differs from it.
+  for (int i = 0; i < BufferSize; ++i) SetPixel(WorkImage[i], 1, 2, 3);
+  NullPump pump;
+  std::vector<uint32_t> surface(650 * 650);
+  PaintBuffer(surface.data(), 650, 650, 650, pump);
+  EXPECT_EQ(surface[12345], Word(1, 2, 3) | 0xFF000000u);
+
+  // Memorise copies the whole buffer, whatever the image extent.
+  CopyWorkToMem();
+  EXPECT_EQ(std::memcmp(MemImage, WorkImage, sizeof(ImageBuffer)), 0);
+
+  // Recall restores the captured image over W x H into MemImage and WorkImage.
+  RecallOriginal(surface.data(), 650, 650, 650);
+  EXPECT_EQ(std::memcmp(MemImage, OrigImage, sizeof(ImageBuffer)), 0);
+  EXPECT_EQ(std::memcmp(WorkImage, OrigImage, sizeof(ImageBuffer)), 0);
+  EXPECT_EQ(surface[10 * 650 + 20], Word(20, 10, 30) | 0xFF000000u);
+}
+
+TEST(Transfers, RecallLeavesRecordsOutsideTheExtent) {
+  for (int i = 0; i < BufferSize; ++i) SetPixel(MemImage[i], 9, 9, 9);
+  Capture(Shown(4, 2, [](int, int) { return Word(200, 0, 0); }), 4, 2);
+  std::vector<uint32_t> surface(4 * 2);
+  RecallOriginal(surface.data(), 4, 4, 2);
+  EXPECT_EQ(At(MemImage, 3, 1).r, 200);
+  EXPECT_EQ(At(MemImage, 4, 1).r, 9);
+  EXPECT_EQ(At(MemImage, 0, 2).r, 9);
+}
+
+struct Measured {
+  Statistics s;
+  int pumps;
+};
+
+Measured Measure(int w, int h) {
+  Measured m;
+  CountingPump pump;
+  MeasureImage(OrigImage, w, h, pump, m.s);
+  m.pumps = pump.calls;
+  return m;
+}
+
+TEST(Statistics, OneColourImage) {
+  Capture(Shown(650, 650, [](int, int) { return Word(255, 0, 0); }), 650, 650);
+  const Measured m = Measure(650, 650);
+  EXPECT_EQ(m.pumps, 650);
+  EXPECT_EQ(m.s.n, 422500);
+  EXPECT_EQ(m.s.lumRgb, 54);
+  EXPECT_EQ(m.s.lumHsl, 50);
+  EXPECT_EQ(m.s.moyR, 255);
+  EXPECT_EQ(m.s.moyG, 0);
+  EXPECT_EQ(m.s.moyB, 0);
+  EXPECT_EQ(m.s.moyY, 54);
+  EXPECT_EQ(m.s.hueCounts[0], 422500u);
+  EXPECT_EQ(m.s.satCounts[100], 422500u);
+  EXPECT_EQ(m.s.lightCounts[50], 422500u);
+}
+
+TEST(Statistics, HalfWhiteImageShowsTheRowByRowSum) {
+  Capture(Shown(650, 650, [](int x, int) { return x < 325 ? Word(255, 255, 255) : Word(0, 0, 0); }), 650,
+          650);
+  const Statistics s = Measure(650, 650).s;
+  EXPECT_EQ(s.moyR, 128);
+  EXPECT_EQ(s.moyG, 128);
+  EXPECT_EQ(s.moyB, 128);
+  EXPECT_EQ(s.moyY, 128);
+  EXPECT_EQ(s.lumHsl, 50);
+  EXPECT_EQ(s.lumRgb, 127);
+}
+
+TEST(Statistics, StoredValuesOutsideTheTablesCountNowhere) {
+  Capture(Shown(2, 1, [](int x, int) { return x ? Word(255, 0, 1) : Word(0, 0, 0); }), 2, 1);
+  At(OrigImage, 0, 0).h = 400;
+  At(OrigImage, 0, 0).s = -1;
+  const Statistics s = Measure(2, 1).s;
+  EXPECT_EQ(s.n, 2);
+  EXPECT_EQ(s.hueCounts[360], 1u);  // the stored 360 of (255, 0, 1)
+  EXPECT_EQ(s.hueCounts[0], 0u);
+  EXPECT_EQ(s.satCounts[100], 1u);
+  EXPECT_EQ(s.satCounts[0], 0u);
+}
+
+TEST(Statistics, EmptyExtentHasNoPixelsAndNoMeans) {
+  for (auto [w, h] : {std::pair{650, 0}, std::pair{0, 650}, std::pair{0, 0}}) {
+    const Measured m = Measure(w, h);
+    EXPECT_EQ(m.s.n, 0);
+    EXPECT_EQ(m.s.lumRgb, 0);
+    EXPECT_EQ(m.s.hueCounts[0], 0u);
+  }
+}
+
+TEST(Statistics, BufferNumbers) {
+  EXPECT_EQ(&BufferByNumber(1), &OrigImage);
+  EXPECT_EQ(&BufferByNumber(2), &MemImage);
+  EXPECT_EQ(&BufferByNumber(3), &WorkImage);
+}
+
+}  // namespace

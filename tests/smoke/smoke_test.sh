@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Starts the real program under Xvfb from a folder of its own, finds its window
+# by title, checks its size and the help window, quits with Alt+F then Q, and
+# reads the settings file it wrote.
+set -euo pipefail
+program=$(readlink -f "$1")
+if [ -z "${QUORVEL_SMOKE_INNER:-}" ]; then
+  QUORVEL_SMOKE_INNER=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$program"
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$program" "$work/quorvel"
+
+run() {
+  cd "$work"
+  ./quorvel &
+  pid=$!
+  fail() { echo "smoke: $*"; kill "$pid" 2>/dev/null || true; exit 1; }
+
+  main=""
+  for _ in $(seq 1 100); do
+    main=$(xdotool search --name '^Quorvel 2\.0\.9$' 2>/dev/null | head -n1 || true)
+    [ -n "$main" ] && break
+    sleep 0.1
+  done
+  [ -n "$main" ] || fail "main window not found"
+  start=$(date +%s%N)
+
+  size=$(xdotool getwindowgeometry "$main" | sed -n 's/.*Geometry: //p')
+  [ "$size" = "942x712" ] || fail "main window is $size, not 942x712"
+
+  aide=""
+  for _ in $(seq 1 50); do
+    aide=$(xdotool search --onlyvisible --name '^ Aide$' 2>/dev/null | head -n1 || true)
+    [ -n "$aide" ] && break
+    sleep 0.05
+  done
+  [ -n "$aide" ] || fail "help window not shown"
+  shown_after=$(( ($(date +%s%N) - start) / 1000000 ))
+  echo "smoke: help window shown ${shown_after} ms after the main window was found"
+  [ "$shown_after" -ge 300 ] || fail "help window came too early (${shown_after} ms)"
+
+  xdotool windowfocus --sync "$main"
+  xdotool key --window "$main" alt+f
+  sleep 0.3
+  xdotool key q
+  for _ in $(seq 1 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && fail "program still running after Alt+F, Q"
+  wait "$pid" || fail "program exited with an error"
+
+  grep -qx 'Aide=0' "$work/Quorvel.ini" || fail "Quorvel.ini does not hold Aide=0"
+  grep -qx '\[Init\]' "$work/Quorvel.ini" || fail "Quorvel.ini has no [Init] section"
+  echo "smoke: 1 passed, 0 failed"
+}
+
+run
