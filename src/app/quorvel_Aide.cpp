@@ -52,7 +52,7 @@ TWdAide::TWdAide(QWidget* mainWindow)
   setFixedSize(541, 540);
   QFrame* panel = MakePanel(this, "Panel1", QRect(0, 0, 541, 540), QColor(255, 251, 240));
 
-  const QFont bodyFont = CaptionFont(8);
+  const QFont bodyFont = CaptionFont(9);
   int y = 8;
   bool firstBody = true;
   for (const HelpLine& line : kLines) {
@@ -63,7 +63,7 @@ TWdAide::TWdAide(QWidget* mainWindow)
       y += 20;
       continue;
     }
-    QLabel* label = MakeLabel(panel, text, QRect(26, y, 510, 17), 8);
+    QLabel* label = MakeLabel(panel, text, QRect(26, y, 510, 17), 9);
     if (firstBody) {
       // The teal title copies the look of the main window's kernel title.
       const int after = 26 + QFontMetrics(bodyFont).horizontalAdvance(text) + 8;

@@ -1,19 +1,56 @@
 // The main window in-process: first display, start timer, statistics, help
-// window, auto-memorise, menu and closing.
+// window, memorise and auto-memorise, progress window, menu and closing.
 #include <QtTest>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <cstring>
+
 #include "app/quorvel_Aide.h"
 #include "app/quorvel_main.h"
+#include "colour/quorvel_convert.h"
+#include "image/frame.h"
 #include "image/picture_area.h"
 #include "image/pixel.h"
+#include "image/quorvel_wait.h"
+#include "image/statistics.h"
+#include "inspect/quorvel_Histo.h"
+
+namespace {
+
+const char* const kLocked[] = {"PaFile", "PaSelect", "Pa10", "CbMatrices"};
+
+template <typename T>
+T* Find(QWidget* w, const char* name) {
+  T* c = w->findChild<T*>(QString::fromUtf8(name));
+  if (!c) qFatal("control %s not found", name);
+  return c;
+}
+
+QString Text(QWidget* w, const char* name) { return Find<QLabel>(w, name)->text(); }
+
+QString ReadFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+void WriteFile(const QString& path, const QByteArray& text) {
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write(text);
+}
+
+}  // namespace
 
 class MainWindowTest : public QObject {
   Q_OBJECT
@@ -22,36 +59,252 @@ class MainWindowTest : public QObject {
   QTemporaryDir dir_;
   QString Ini() const { return dir_.filePath(QStringLiteral("Quorvel.ini")); }
 
-  template <typename T>
-  static T* Find(QWidget* w, const char* name) {
-    T* c = w->findChild<T*>(QString::fromUtf8(name));
-    if (!c) qFatal("control %s not found", name);
-    return c;
+  // A shown main window whose start timer has run.
+  std::unique_ptr<TWdMain> Ready() {
+    auto main = std::make_unique<TWdMain>();
+    main->SetSettingsPath(Ini());
+    main->show();
+    main->RunStartTimerNow();
+    return main;
   }
 
  private slots:
-  void FirstDisplayLocksUntilTheTimer();
-};
+  void init() { QFile::remove(Ini()); }
 
-void MainWindowTest::FirstDisplayLocksUntilTheTimer() {
-  TWdMain main;
-  main.SetSettingsPath(Ini());
-  main.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&main));
-  QVERIFY(!main.isEnabled());
-  QVERIFY(main.StartTimerActive());
-  for (const char* name : {"PaFile", "PaSelect", "Pa10", "CbMatrices"})
-    QVERIFY2(!Find<QWidget>(&main, name)->isEnabled(), name);
-  main.RunStartTimerNow();
-  QVERIFY(main.isEnabled());
-  for (const char* name : {"PaFile", "PaSelect", "Pa10", "CbMatrices"})
-    QVERIFY2(Find<QWidget>(&main, name)->isEnabled(), name);
-  QVERIFY(!Find<QLabel>(&main, "PaLumRGB")->text().isEmpty());
-  QCOMPARE(Find<QLabel>(&main, "PaLa")->text(), QStringLiteral("650"));
-  QCOMPARE(Find<QLineEdit>(&main, "Edit1")->text(), QStringLiteral("Oiseau.jpg"));
-  QVERIFY(main.WdAide()->isVisible());
-  QCOMPARE(main.WdAide()->pos(), QPoint(main.x() - 140, 712 / 2 - 40));
-}
+  void WindowsAndLayout() {
+    auto main = Ready();
+    QCOMPARE(main->windowTitle(), QStringLiteral("Quorvel 2.0.9"));
+    QCOMPARE(main->size(), QSize(942, 712));
+    QCOMPARE(main->centralWidget()->size(), QSize(942, 692));
+    QCOMPARE(main->menuBar()->height(), 20);
+    QCOMPARE(main->pos(), QPoint((1280 - 942) / 2, (1024 - 712) / 2));
+    const struct {
+      const char* name;
+      QRect geometry;
+    } regions[] = {
+        {"Pa02", {0, 0, 658, 34}},       {"Pa03", {658, 0, 284, 34}},   {"PaImg0", {0, 34, 658, 658}},
+        {"Pa10", {658, 34, 192, 592}},   {"PaFile", {658, 626, 192, 66}}, {"PaSelect", {850, 34, 92, 658}},
+    };
+    for (const auto& r : regions) QCOMPARE(Find<QWidget>(main.get(), r.name)->geometry(), r.geometry);
+    QCOMPARE(Find<QWidget>(main.get(), "PaImg1")->size(), QSize(654, 654));
+    QCOMPARE(Find<QWidget>(main.get(), "Img1")->size(), QSize(650, 650));
+    QCOMPARE(Find<QWidget>(main.get(), "Img1")->cursor().shape(), Qt::PointingHandCursor);
+    QVERIFY(!Find<QWidget>(main.get(), "SpdImg2")->isEnabled());
+    QCOMPARE(Find<QToolButton>(main.get(), "SpdMem")->toolTip(),
+             QStringLiteral(" Mémorisation de l'image modifiée "));
+    QCOMPARE(Find<QCheckBox>(main.get(), "CkMem")->toolTip(), QStringLiteral(" Mem. dernière modif. auto "));
+    QVERIFY(Find<QCheckBox>(main.get(), "CheckBox1")->isChecked());
+    // The other windows exist, hidden, as children of the main window.
+    QVERIFY(!main->WdWait()->isVisible());
+    QVERIFY(!main->WdHisto()->isVisible());
+    QCOMPARE(main->WdWait()->size(), QSize(424, 24));
+    QCOMPARE(main->WdHisto()->windowTitle(), QStringLiteral(" Histogramme"));
+    QCOMPARE(main->WdAide()->size(), QSize(541, 540));
+    QCOMPARE(main->WdHisto()->pos(), QPoint(main->x() + 298, main->y() + 412));
+    for (QWidget* w : {static_cast<QWidget*>(main->WdWait()), static_cast<QWidget*>(main->WdHisto()),
+                       static_cast<QWidget*>(main->WdAide())})
+      QCOMPARE(w->parentWidget(), main.get());
+  }
+
+  void FirstDisplayLocksUntilTheTimer() {
+    TWdMain main;
+    main.SetSettingsPath(Ini());
+    main.show();
+    QVERIFY(!main.isEnabled());
+    QVERIFY(main.StartTimerActive());
+    for (const char* name : kLocked) QVERIFY2(!Find<QWidget>(&main, name)->isEnabled(), name);
+    QVERIFY(Text(&main, "PaLumRGB").isEmpty());
+    QCOMPARE(Text(&main, "PaLa"), QStringLiteral("650"));
+    QCOMPARE(Text(&main, "PaHa"), QStringLiteral("650"));
+    QCOMPARE(Find<QLineEdit>(&main, "Edit1")->text(), QStringLiteral("Oiseau.jpg"));
+    QVERIFY(!main.WdWait()->isVisible());  // the cells were reset without showing it
+
+    main.RunStartTimerNow();
+    QVERIFY(main.isEnabled());
+    QVERIFY(!main.StartTimerActive());
+    for (const char* name : kLocked) QVERIFY2(Find<QWidget>(&main, name)->isEnabled(), name);
+
+    // The buffers hold the start picture as shown, and the panels its statistics.
+    const QImage shown = main.Picture()->Shown();
+    QCOMPARE(shown.size(), QSize(650, 650));
+    const QRgb px = shown.pixel(17, 400);
+    QCOMPARE(At(OrigImage, 17, 400).colour, uint32_t(qRed(px) | qGreen(px) << 8 | qBlue(px) << 16));
+    Statistics s;
+    struct : EventPump {
+      bool ProcessEvents() override { return true; }
+    } pump;
+    MeasureImage(OrigImage, 650, 650, pump, s);
+    QCOMPARE(Text(&main, "PaLumRGB"), QString::number(s.lumRgb));
+    QCOMPARE(Text(&main, "PaLumHSL"), QString::number(s.lumHsl));
+    QCOMPARE(Text(&main, "PaMoyR"), QString::number(s.moyR));
+    QCOMPARE(Text(&main, "PaMoyY"), QString::number(s.moyY));
+
+    // The help window, at its place.
+    QVERIFY(main.WdAide()->isVisible());
+    QCOMPARE(main.WdAide()->pos(), QPoint(main.x() - 140, 712 / 2 - 40));
+  }
+
+  void RealTimerFiresAfter600ms() {
+    TWdMain main;
+    main.SetSettingsPath(Ini());
+    QElapsedTimer clock;
+    main.show();
+    clock.start();
+    QTRY_VERIFY_WITH_TIMEOUT(main.isEnabled(), 3000);
+    QVERIFY2(clock.elapsed() >= 590, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(main.WdAide()->isVisible());
+  }
+
+  void CheckedSettingHidesTheHelpWindow() {
+    WriteFile(Ini(), "[Init]\nAide=1\n");
+    auto main = Ready();
+    QVERIFY(main->WdAide()->CheckAide->isChecked());
+    QVERIFY(!main->WdAide()->isVisible());
+    // "&Aide" still shows it.
+    main->findChild<QAction*>(QStringLiteral("MenuItem39"))->trigger();
+    QVERIFY(main->WdAide()->isVisible());
+  }
+
+  void GarbageSettingReadsUnchecked() {
+    WriteFile(Ini(), "\xff\xfe[Init\nAide");
+    auto main = Ready();
+    QVERIFY(!main->WdAide()->CheckAide->isChecked());
+    QVERIFY(main->WdAide()->isVisible());
+  }
+
+  void MemoriseAndAutoMemorise() {
+    auto main = Ready();
+    auto* mem = Find<QToolButton>(main.get(), "SpdMem");
+    auto* ck = Find<QCheckBox>(main.get(), "CkMem");
+    QCOMPARE(ck->text(), QStringLiteral("Off"));
+    for (int i = 0; i < BufferSize; ++i) SetPixel(WorkImage[i], 10, 20, 30);
+    mem->click();
+    QCOMPARE(std::memcmp(MemImage, WorkImage, sizeof(ImageBuffer)), 0);
+
+    for (int i = 0; i < BufferSize; ++i) SetPixel(WorkImage[i], 40, 50, 60);
+    ck->click();  // memorises at once
+    QCOMPARE(ck->text(), QStringLiteral("On"));
+    QVERIFY(!mem->isEnabled());
+    QCOMPARE(At(MemImage, 649, 649).r, 40);
+    QVERIFY(main->AutoMemoriseOn());
+    ck->click();
+    QCOMPARE(ck->text(), QStringLiteral("Off"));
+    QVERIFY(mem->isEnabled());
+
+    // Recall brings back the captured image and its statistics.
+    const QString lum = Text(main.get(), "PaLumRGB");
+    Find<QToolButton>(main.get(), "SpdImg0")->click();
+    QCOMPARE(std::memcmp(MemImage, OrigImage, sizeof(PixelRec) * 650), 0);
+    QCOMPARE(At(WorkImage, 300, 300).colour, At(OrigImage, 300, 300).colour);
+    QCOMPARE(Text(main.get(), "PaLumRGB"), lum);
+    Find<QToolButton>(main.get(), "Spd00")->click();
+    QCOMPARE(At(MemImage, 649, 649).colour, At(OrigImage, 649, 649).colour);
+  }
+
+  void FrameLocksShowsProgressAndPaints() {
+    auto main = Ready();
+    int rows = 0;
+    bool lockedInside = true, progressCentred = true;
+    RunFrame(main->Frame(), [&](int y, int w) {
+      ++rows;
+      for (const char* name : kLocked) lockedInside &= !Find<QWidget>(main.get(), name)->isEnabled();
+      QWidget* wait = main->WdWait();
+      progressCentred &= wait->isVisible() &&
+                         wait->pos() == QPoint(main->x() + (942 - 424) / 2, main->y() + (712 - 24) / 2);
+      for (int x = 0; x < w; ++x) SetPixel(At(WorkImage, x, y), 0, 0, 255);
+    });
+    QCOMPARE(rows, 650);
+    QVERIFY(lockedInside);
+    QVERIFY(progressCentred);
+    QVERIFY(!main->WdWait()->isVisible());
+    for (const char* name : kLocked) QVERIFY(Find<QWidget>(main.get(), name)->isEnabled());
+    QCOMPARE(main->Picture()->Shown().pixel(100, 600), qRgb(0, 0, 255));
+    // Every cell took its colour; the last one is rose again.
+    QCOMPARE(main->WdWait()->CellColour(42), 201u + 130u * 256 + 134u * 65536);
+    QVERIFY(main->WdWait()->findChild<QWidget*>(QStringLiteral("Pn01")));
+  }
+
+  void MenuCaptionsInOrder() {
+    auto main = Ready();
+    QStringList got;
+    for (QAction* top : main->menuBar()->actions()) {
+      got << top->text();
+      if (QMenu* menu = top->menu())
+        for (QAction* entry : menu->actions()) got << QStringLiteral("  ") + entry->text();
+    }
+    const QStringList expected = {
+        "&Fichier", "  &Ouvrir image (Jpeg) sous...", "  &Sauver image (Jpeg) sous...", "  &Quitter",
+        "Dégradés H&SL", "  &L-Luminosité", "  &S-Saturation", "  S,L-S&aturation et Luminosité",
+        "  H,L-Rouge -> Jaune", "  H,L-Jaune -> Vert", "  H,L-Vert -> Bleu", "  H,L-Bleu clair -> Bleu foncé",
+        "  H,L-Bleu foncé -> Violet", "  H,L-Violet -> Rouge", "  &H-Spectre : Teinte",
+        "  H,S-Spectre : &Teinte et Saturation", "  H,&L-Spectre : Teinte et L&uminosité",
+        "Dégradés &H", "  H-&0..60", "  H-&60..120", "  H-1&20..180", "  H-1&80..240", "  H-2&40..300",
+        "  H-&300..360", "&Nuancier", "  &6x15 éléments", "  &10x18 éléments", "&R-G-B",
+        "  &Rouge uniquement", "  &Vert uniquement", "  &Bleu uniquement", "  R&ouge et Vert uniquement",
+        "  Ro&uge et Bleu uniquement", "  Ver&t et Bleu uniquement", "&Convertisseur RGB",
+        "&Diagramme de chromaticité", "  &CIE 1931", "  C&IE sRGB D50", "  CI&E sRGB D65", "&Aide",
+    };
+    QCOMPARE(got, expected);
+    main->findChild<QAction*>(QStringLiteral("MenuItem4"))->trigger();
+    QVERIFY(main->WdConvert()->isVisible());
+    QCOMPARE(main->WdConvert()->windowTitle(), QStringLiteral(" Convertisseur RBG"));
+  }
+
+  void QuitWritesTheSetting() {
+    auto main = Ready();
+    main->WdAide()->CheckAide->setChecked(true);
+    QTimer::singleShot(0, main.get(), [&] { main->findChild<QAction*>(QStringLiteral("MenuItem2"))->trigger(); });
+    QTimer::singleShot(5000, qApp, [] { qApp->exit(1); });  // watchdog
+    QCOMPARE(qApp->exec(), 0);
+    QVERIFY(!main->isVisible());
+    QCOMPARE(ReadFile(Ini()), QStringLiteral("[Init]\nAide=1\n"));
+  }
+
+  void CloseButtonWritesTheSetting() {
+    auto main = Ready();
+    QTimer::singleShot(0, main.get(), [&] { main->close(); });
+    QTimer::singleShot(5000, qApp, [] { qApp->exit(1); });
+    QCOMPARE(qApp->exec(), 0);
+    QCOMPARE(ReadFile(Ini()), QStringLiteral("[Init]\nAide=0\n"));
+  }
+
+  void ClosingDuringAnOperationEndsCleanly() {
+    auto main = Ready();
+    int rows = 0;
+    QTimer::singleShot(0, main.get(), [&] {
+      RunFrame(main->Frame(), [&](int y, int) {
+        ++rows;
+        if (y == 10) main->close();  // as if the close button were clicked mid-operation
+      });
+    });
+    QTimer::singleShot(5000, qApp, [] { qApp->exit(1); });
+    QCOMPARE(qApp->exec(), 0);
+    QVERIFY(rows < 650);
+    QCOMPARE(ReadFile(Ini()), QStringLiteral("[Init]\nAide=0\n"));
+  }
+
+  void ClosingDuringTheStartCaptureEndsCleanly() {
+    TWdMain main;
+    main.SetSettingsPath(Ini());
+    main.show();
+    // The capture handles events once per row: the close arrives in its first row.
+    QTimer::singleShot(0, &main, [&] { main.RunStartTimerNow(); });
+    QTimer::singleShot(0, &main, [&] { main.close(); });
+    QTimer::singleShot(5000, qApp, [] { qApp->exit(1); });
+    QCOMPARE(qApp->exec(), 0);
+    QVERIFY(!main.WdAide()->isVisible());
+    QCOMPARE(ReadFile(Ini()), QStringLiteral("[Init]\nAide=0\n"));
+  }
+
+  void UnwritableSettingIsNotKept() {
+    auto main = Ready();
+    main->SetSettingsPath(dir_.filePath(QStringLiteral("missing/Quorvel.ini")));
+    QTimer::singleShot(0, main.get(), [&] { main->close(); });
+    QTimer::singleShot(5000, qApp, [] { qApp->exit(1); });
+    QCOMPARE(qApp->exec(), 0);
+    QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("missing/Quorvel.ini"))));
+  }
+};
 
 QTEST_MAIN(MainWindowTest)
 #include "main_window_test.moc"

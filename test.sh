@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds in Release and runs every test headless:
+# core (GoogleTest), windows (QtTest, offscreen) and the smoke test (Xvfb).
+set -euo pipefail
+cd "$(dirname "$0")"
+tools/install-deps.sh --tests
+tools/build.sh
+cd build
+ctest --output-on-failure -j"$(nproc)" --timeout 300
