@@ -21,11 +21,16 @@ std::string Trim(const std::string& s) {
 }  // namespace
 
 bool ReadAideSetting(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  // The real file is a dozen bytes; a huge one is not ours and is read no further.
+  constexpr std::streamsize kMaxBytes = 64 * 1024;
+  std::string text(kMaxBytes, '\0');
+  file.read(text.data(), kMaxBytes);
+  text.resize(static_cast<size_t>(file.gcount()));
+  std::istringstream in(text);
   std::string line, section;
-  int lines = 0;
-  while (std::getline(in, line) && ++lines < 100000) {
+  while (std::getline(in, line)) {
     line = Trim(line);
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     if (line.front() == '[') {
