@@ -1,0 +1,97 @@
+// Tone curves, gamma and the two black-and-white conversions.
+#include "ops/tone.h"
+
+#include <cmath>
+
+#include "colour/round.h"
+
+namespace {
+constexpr double kPi = 3.141592653589793;
+constexpr double kInversePi = 0.3183098861837907;
+}  // namespace
+
+int32_t ToneLevel(ToneKind kind, int32_t v) {
+  switch (kind) {
+    case ToneKind::Negative: return 255 - v;
+    case ToneKind::LumaGrey: return v;
+    case ToneKind::Lighten: return Round(std::sqrt(v / 255.0) * 255.0);
+    case ToneKind::Darken: return Round((v / 255.0) * (v / 255.0) * 255.0);
+    case ToneKind::ContrastUp: return Round((std::sin((v / 255.0 - 0.5) * kPi) * 0.5 + 0.5) * 255.0);
+    case ToneKind::ContrastDown:
+      return Round((std::asin((2 * v) / 255.0 - 1.0) * kInversePi + 0.5) * 255.0);
+  }
+  return v;
+}
+
+int32_t LumaGreyLevel(uint8_t r, uint8_t g, uint8_t b) { return Round(LumY(r, g, b)); }
+
+int32_t GammaLevel(int32_t v, double gamma) {
+  if (!(gamma > 0)) return 0;
+  const double base = v / 255.0;
+  const double p = base == 0 ? 0.0 : std::pow(base, gamma);
+  return Round((p + 0.0001) * 255.0);
+}
+
+void ToneLevels(ToneKind kind, LevelMap& levels) {
+  for (int32_t v = 0; v < 256; ++v) levels[v] = uint8_t(ToneLevel(kind, v));
+}
+
+void GammaLevels(double gamma, LevelMap& levels) {
+  for (int32_t v = 0; v < 256; ++v) levels[v] = uint8_t(GammaLevel(v, gamma));
+}
+
+void MakeGreyRecords(GreyRecords& greys) {
+  for (int32_t v = 0; v < 256; ++v) {
+    greys[v] = PixelRec{};
+    SetPixel(greys[v], uint8_t(v), uint8_t(v), uint8_t(v));
+  }
+}
+
+void MakeHslGreyLevels(HslGreyLevels& levels) {
+  for (int32_t l = 0; l <= 100; ++l) {
+    uint8_t r, g, b;
+    HslToRgb(0, 0, l, r, g, b);
+    levels[l] = r;
+  }
+}
+
+void LumaGreyRow(const GreyRecords& greys, int32_t y, int32_t w) {
+  for (int32_t x = 0; x < w; ++x) {
+    const PixelRec& in = At(MemImage, x, y);
+    CopyPixel(At(WorkImage, x, y), greys[LumaGreyLevel(in.r, in.g, in.b)]);
+  }
+}
+
+void HslGreyRow(const GreyRecords& greys, const HslGreyLevels& levels, int32_t y, int32_t w) {
+  for (int32_t x = 0; x < w; ++x) {
+    const PixelRec& in = At(MemImage, x, y);
+    const bool inRange = in.h >= 0 && in.h <= 360 && in.l >= 0 && in.l <= 100;
+    CopyPixel(At(WorkImage, x, y), greys[inRange ? levels[in.l] : 0]);
+  }
+}
+
+void HslGrey(FrameHost& host) {
+  GreyRecords greys;
+  HslGreyLevels levels;
+  MakeGreyRecords(greys);
+  MakeHslGreyLevels(levels);
+  RunFrame(host, [&](int32_t y, int32_t w) { HslGreyRow(greys, levels, y, w); });
+}
+
+void ToneOperation(FrameHost& host, ToneKind kind) {
+  if (kind == ToneKind::LumaGrey) {
+    GreyRecords greys;
+    MakeGreyRecords(greys);
+    RunFrame(host, [&greys](int32_t y, int32_t w) { LumaGreyRow(greys, y, w); });
+    return;
+  }
+  LevelMap levels;
+  ToneLevels(kind, levels);
+  RunLevelMap(host, levels);
+}
+
+void ApplyGamma(FrameHost& host, double gamma) {
+  LevelMap levels;
+  GammaLevels(gamma, levels);
+  RunLevelMap(host, levels);
+}
