@@ -1,0 +1,98 @@
+// The pixel operations over a 650 x 650 photograph-like picture, each run in
+// the operation frame with a host that has no windows.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "image/frame.h"
+#include "image/pixel.h"
+#include "image/transfer.h"
+#include "ops/channels.h"
+#include "ops/hue_bands.h"
+#include "ops/percent_bands.h"
+#include "ops/rgb_cube.h"
+#include "ops/tone.h"
+
+namespace {
+
+// Smooth gradients with texture: every hue, many saturations and lightnesses.
+std::vector<uint32_t> PhotoLike() {
+  std::vector<uint32_t> words(650 * 650);
+  uint32_t seed = 12345;
+  for (int y = 0; y < 650; ++y)
+    for (int x = 0; x < 650; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      const int noise = int(seed >> 28) - 8;
+      auto clamp = [](double v) { return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v); };
+      const uint32_t r = clamp(128 + 100 * std::sin(x * 0.013) + noise);
+      const uint32_t g = clamp(128 + 90 * std::sin(y * 0.017 + 1.0) + noise);
+      const uint32_t b = clamp(128 + 110 * std::sin((x + y) * 0.009 + 2.0) - noise);
+      words[size_t(y) * 650 + x] = r | g << 8 | b << 16 | 0xFF000000u;
+    }
+  return words;
+}
+
+void LoadPicture() {
+  static const std::vector<uint32_t> picture = PhotoLike();
+  NullPump pump;
+  CaptureImage(picture.data(), 650, 650, 650, pump);
+}
+
+template <typename Op>
+void Run(benchmark::State& state, const Op& op) {
+  LoadPicture();
+  NullHost host(650, 650);
+  for (auto _ : state) {
+    op(host);
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_Negative(benchmark::State& s) { Run(s, [](FrameHost& h) { ToneOperation(h, ToneKind::Negative); }); }
+void BM_LumaGrey(benchmark::State& s) { Run(s, [](FrameHost& h) { ToneOperation(h, ToneKind::LumaGrey); }); }
+void BM_Lighten(benchmark::State& s) { Run(s, [](FrameHost& h) { ToneOperation(h, ToneKind::Lighten); }); }
+void BM_Darken(benchmark::State& s) { Run(s, [](FrameHost& h) { ToneOperation(h, ToneKind::Darken); }); }
+void BM_ContrastUp(benchmark::State& s) { Run(s, [](FrameHost& h) { ToneOperation(h, ToneKind::ContrastUp); }); }
+void BM_ContrastDown(benchmark::State& s) { Run(s, [](FrameHost& h) { ToneOperation(h, ToneKind::ContrastDown); }); }
+void BM_Gamma(benchmark::State& s) {
+  const double gamma = s.range(0) / 10.0;
+  Run(s, [gamma](FrameHost& h) { ApplyGamma(h, gamma); });
+}
+void BM_HslGrey(benchmark::State& s) { Run(s, [](FrameHost& h) { HslGrey(h); }); }
+void BM_RgbCube(benchmark::State& s) {
+  const int n = int(s.range(0));
+  Run(s, [n](FrameHost& h) { RgbCubeQuantize(h, n); });
+}
+void BM_Hue(benchmark::State& s) {
+  const int variant = int(s.range(0));
+  Run(s, [variant](FrameHost& h) { HueQuantize(h, variant); });
+}
+void BM_Saturation(benchmark::State& s) {
+  const int bands = int(s.range(0));
+  Run(s, [bands](FrameHost& h) { SaturationQuantize(h, bands); });
+}
+void BM_Lightness(benchmark::State& s) {
+  const int bands = int(s.range(0));
+  Run(s, [bands](FrameHost& h) { LightnessQuantize(h, bands); });
+}
+void BM_Channels(benchmark::State& s) {
+  const int kept = int(s.range(0));
+  Run(s, [kept](FrameHost& h) { IsolateChannels(h, kept); });
+}
+
+BENCHMARK(BM_Negative)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LumaGrey)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RgbCube)->Arg(1)->Arg(5)->Arg(32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Channels)->Arg(ChannelRed)->Arg(ChannelGreen | ChannelBlue)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Gamma)->Arg(1)->Arg(10)->Arg(22)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lighten)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Darken)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContrastUp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContrastDown)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Hue)->Arg(2)->Arg(72)->Arg(HueVariant8b)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Saturation)->Arg(2)->Arg(34)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lightness)->Arg(2)->Arg(34)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HslGrey)->Unit(benchmark::kMillisecond);
+
+}  // namespace
