@@ -1,7 +1,36 @@
-// The operation panel's controls and their handlers.
+// The operation panel's controls and their handlers. The groups stack from
+// the top in a column 84 pixels wide; the median group and the isolated-pixel
+// removal keep their places free below.
 #include "ops/operation_panel.h"
 
+#include <initializer_list>
+
+#include "app/main_menu.h"
+#include "ops/channels.h"
+#include "ops/gamma_list.h"
+#include "ops/hue_bands.h"
+#include "ops/percent_bands.h"
+#include "ops/rgb_cube.h"
 #include "ui/controls.h"
+
+static_assert(int(KeepRed) == ChannelRed && int(KeepGreen) == ChannelGreen &&
+              int(KeepBlue) == ChannelBlue);
+
+namespace {
+
+constexpr int kLeft = 4;
+constexpr int kWidth = 84;
+constexpr int kButtonHeight = 20;
+constexpr int kLabelHeight = 15;
+
+// A button of a group, with the argument its click passes on.
+struct GroupButton {
+  const char* name;
+  const char* caption;
+  int argument;
+};
+
+}  // namespace
 
 OperationPanel::OperationPanel(QWidget* parent, ImageCommands& commands)
     : QFrame(parent), commands_(commands) {
@@ -19,10 +48,175 @@ OperationPanel::OperationPanel(QWidget* parent, ImageCommands& commands)
                             QStringLiteral(" Rappel Image 2 "));
   SpdImg2->setEnabled(false);
   connect(Spd00, &QToolButton::clicked, this, [this] { Spd00Click(); });
+
+  int y = 52;
+  auto title = [&](const char* text) {
+    MakeLabel(this, QString::fromUtf8(text), QRect(kLeft, y, kWidth, kLabelHeight), 9, false,
+              Qt::AlignCenter);
+    y += kLabelHeight;
+  };
+  // Rows of equal buttons across the column, perRow to a row, 1 pixel apart.
+  auto group = [&](std::initializer_list<GroupButton> buttons, int perRow, void (OperationPanel::*click)(int)) {
+    const int step = (kWidth + 1) / perRow;
+    int i = 0;
+    for (const GroupButton& b : buttons) {
+      const QRect place(kLeft + (i % perRow) * step, y + (i / perRow) * (kButtonHeight + 1), step - 1,
+                        kButtonHeight);
+      QToolButton* button = MakeSpeedButton(this, b.name, QString::fromUtf8(b.caption), place);
+      const int argument = b.argument;
+      connect(button, &QToolButton::clicked, this, [this, click, argument] { (this->*click)(argument); });
+      ++i;
+    }
+    const int rows = (i + perRow - 1) / perRow;
+    y += rows * (kButtonHeight + 1) + 1;
+  };
+  auto wide = [&](const char* name, const char* caption, const char* hint, int pointSize) {
+    QToolButton* button =
+        MakeSpeedButton(this, name, QString::fromUtf8(caption), QRect(kLeft, y, kWidth, kButtonHeight),
+                        hint ? QString::fromUtf8(hint) : QString(), pointSize);
+    y += kButtonHeight + 1;
+    return button;
+  };
+
+  title("nCubes RGB");
+  group({{"Spdn1", "1", 1}, {"Spdn2", "2", 2}, {"Spdn9", "3", 3}, {"Spdn12", "4", 4},
+         {"Spdn15", "5", 5}, {"Spdn24", "8", 8}, {"Spdn48", "16", 16}, {"Spdn96", "32", 32}},
+        4, &OperationPanel::SpdnClick);
+  title("nCubes H");
+  group({{"SpeedButton26", "2", 2}, {"SpeedButton27", "4", 4}, {"SpeedButton28", "6", 6},
+         {"SpeedButton29", "8a", 8}, {"SpeedButton50", "8b", HueVariant8b},
+         {"SpeedButton30", "10", 10}, {"SpeedButton31", "12", 12}, {"SpeedButton32", "24", 24},
+         {"SpeedButton33", "36", 36}, {"SpeedButton34", "72", 72}},
+        5, &OperationPanel::HueClick);
+  title("nCubes S");
+  group({{"SpeedButton37", "2", 2}, {"SpeedButton38", "4", 4}, {"SpeedButton39", "5", 5},
+         {"SpeedButton40", "10", 10}, {"SpeedButton41", "20", 20}, {"SpeedButton42", "25", 34}},
+        3, &OperationPanel::SaturationClick);
+  title("nCubes L");
+  group({{"SpeedButton45", "2", 2}, {"SpeedButton46", "4", 4}, {"SpeedButton47", "5", 5},
+         {"SpeedButton48", "10", 10}, {"SpeedButton49", "20", 20}, {"SpeedButton52", "34", 34}},
+        3, &OperationPanel::LightnessClick);
+
+  // "Médian Cut": a title and one row of five buttons, built with the median filter.
+  y += kLabelHeight + kButtonHeight + 3;
+
+  title("Noirs et Blancs");
+  {
+    const int step = (kWidth + 1) / 3;
+    struct Grey {
+      const char* name;
+      const char* caption;
+      const char* hint;
+    };
+    const Grey greys[] = {{"SpeedButton35", "Nhsl", " Noir & blanc HSL "},
+                          {"SpeedButton44", "Ny", " Noir et blanc RGB "},
+                          {"SpeedButton36", "Nég.", " Négatif "}};
+    QToolButton* buttons[3];
+    for (int i = 0; i < 3; ++i)
+      buttons[i] = MakeSpeedButton(this, greys[i].name, QString::fromUtf8(greys[i].caption),
+                                   QRect(kLeft + i * step, y, step - 1, kButtonHeight),
+                                   QString::fromUtf8(greys[i].hint));
+    connect(buttons[0], &QToolButton::clicked, this, [this] { SpeedButton35Click(); });
+    connect(buttons[1], &QToolButton::clicked, this, [this] { ToneClick(ToneKind::LumaGrey); });
+    connect(buttons[2], &QToolButton::clicked, this, [this] { ToneClick(ToneKind::Negative); });
+    y += kButtonHeight + 3;
+  }
+
+  // The two long captions take the smaller size to fit the column.
+  QToolButton* lighten = wide("SpeedButton1", "Eclaircissement", nullptr, 8);
+  QToolButton* darken = wide("SpeedButton2", "Obscurcissement", nullptr, 8);
+  connect(lighten, &QToolButton::clicked, this, [this] { ToneClick(ToneKind::Lighten); });
+  connect(darken, &QToolButton::clicked, this, [this] { ToneClick(ToneKind::Darken); });
+  y += 2;
+
+  title("Gamma");
+  ComboBox1 = new QComboBox(this);
+  ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+  ComboBox1->setGeometry(kLeft, y, 52, 22);
+  ComboBox1->setFont(CaptionFont());
+  ComboBox1->setFocusPolicy(Qt::NoFocus);
+  for (const char* item : GammaListItems) ComboBox1->addItem(QString::fromUtf8(item));
+  SetIndexSilently(ComboBox1, GammaDefaultIndex);
+  connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this](int index) { ComboBox1Change(index); });
+  QToolButton* plus = MakeSpeedButton(this, "SpeedButton43", QStringLiteral("+"), QRect(kLeft + 53, y + 1, 15, kButtonHeight));
+  QToolButton* minus = MakeSpeedButton(this, "SpeedButton51", QStringLiteral("-"), QRect(kLeft + 69, y + 1, 15, kButtonHeight));
+  connect(plus, &QToolButton::clicked, this, [this] { SpeedButton43Click(); });
+  connect(minus, &QToolButton::clicked, this, [this] { SpeedButton51Click(); });
+  y += 22 + 3;
+
+  QToolButton* up = wide("SpeedButton6", "Contraste  +", nullptr, 9);
+  QToolButton* down = wide("SpeedButton7", "Contraste  -", nullptr, 9);
+  connect(up, &QToolButton::clicked, this, [this] { ToneClick(ToneKind::ContrastUp); });
+  connect(down, &QToolButton::clicked, this, [this] { ToneClick(ToneKind::ContrastDown); });
+  // Below: "Suppression des" / "pixels isolés", its lists and "Delta",
+  // built with the isolated-pixel removal.
 }
 
-void OperationPanel::ResetControls() {}
+void OperationPanel::ResetControls() { SetIndexSilently(ComboBox1, GammaDefaultIndex); }
+
+void OperationPanel::Finish(AfterOperation after) {
+  if (after == AfterOperation::Nothing) return;
+  commands_.ComputeStatistics(3);
+  if (after == AfterOperation::StatisticsAndMemorise && commands_.AutoMemoriseOn())
+    commands_.MemoriseResult();
+}
 
 void OperationPanel::Spd00Click() { commands_.RecallOriginal(); }
 
-void OperationPanel::IsolateChannelsClick(int) {}
+void OperationPanel::SpdnClick(int n) {
+  RgbCubeQuantize(commands_.Frame(), n);
+  Finish(AfterOperation::StatisticsAndMemorise);
+}
+
+void OperationPanel::HueClick(int variant) {
+  HueQuantize(commands_.Frame(), variant);
+  Finish(AfterOperation::StatisticsAndMemorise);
+}
+
+void OperationPanel::SaturationClick(int bands) {
+  SaturationQuantize(commands_.Frame(), bands);
+  Finish(AfterOperation::StatisticsAndMemorise);
+}
+
+void OperationPanel::LightnessClick(int bands) {
+  LightnessQuantize(commands_.Frame(), bands);
+  Finish(AfterOperation::StatisticsAndMemorise);
+}
+
+void OperationPanel::SpeedButton35Click() {
+  HslGrey(commands_.Frame());
+  Finish(AfterOperation::StatisticsAndMemorise);
+}
+
+void OperationPanel::ToneClick(ToneKind kind) {
+  ToneOperation(commands_.Frame(), kind);
+  Finish(AfterOperation::StatisticsAndMemorise);
+}
+
+// The gamma controls never memorise: stepping through the list always
+// applies each gamma to the same memorised image.
+void OperationPanel::ComboBox1Change(int index) {
+  ApplyGamma(commands_.Frame(), GammaFromIndex(index));
+  Finish(AfterOperation::StatisticsOnly);
+}
+
+void OperationPanel::SpeedButton43Click() {
+  const std::optional<GammaStep> step = GammaStepUp(ComboBox1->currentIndex());
+  if (!step) return;
+  SetIndexSilently(ComboBox1, step->index);
+  ApplyGamma(commands_.Frame(), step->gamma);
+  Finish(AfterOperation::StatisticsOnly);
+}
+
+void OperationPanel::SpeedButton51Click() {
+  const std::optional<GammaStep> step = GammaStepDown(ComboBox1->currentIndex());
+  if (!step) return;
+  SetIndexSilently(ComboBox1, step->index);
+  ApplyGamma(commands_.Frame(), step->gamma);
+  Finish(AfterOperation::StatisticsOnly);
+}
+
+void OperationPanel::IsolateChannelsClick(int kept) {
+  IsolateChannels(commands_.Frame(), kept);
+  Finish(AfterOperation::StatisticsOnly);
+}

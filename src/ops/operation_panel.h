@@ -3,10 +3,12 @@
 // and the isolated-pixel removal. Each handler runs one operation's road.
 #pragma once
 
+#include <QComboBox>
 #include <QFrame>
 #include <QToolButton>
 
 #include "image/commands.h"
+#include "ops/tone.h"
 
 class OperationPanel : public QFrame {
   Q_OBJECT
@@ -20,8 +22,22 @@ class OperationPanel : public QFrame {
   // The "&R-G-B" menu's entries; kept is a set of ChannelBit values.
   void IsolateChannelsClick(int kept);
 
+  QComboBox* ComboBox1;
+
  private:
   void Spd00Click();
+  void SpdnClick(int n);
+  void HueClick(int variant);
+  void SaturationClick(int bands);
+  void LightnessClick(int bands);
+  void SpeedButton35Click();
+  void ToneClick(ToneKind kind);
+  void ComboBox1Change(int index);
+  void SpeedButton43Click();
+  void SpeedButton51Click();
+
+  // The handler's steps after the frame: statistics, then auto-memorise.
+  void Finish(AfterOperation after);
 
   ImageCommands& commands_;
   QToolButton* Spd00;
