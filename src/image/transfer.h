@@ -8,7 +8,9 @@
 #include "image/event_pump.h"
 #include "image/pixel.h"
 
-// Fills OrigImage, MemImage and WorkImage from the shown pixels over w x h.
+// Fills OrigImage, MemImage and WorkImage from the shown pixels over w x h,
+// events handled after each row. MemImage and WorkImage take the captured rows
+// when the capture ends (or stops early because the program is closing).
 void CaptureImage(const uint32_t* shown, int32_t stride, int32_t w, int32_t h, EventPump& pump);
 
 // Writes the colour words of WorkImage over w x h into a surface (top byte 0xFF).
