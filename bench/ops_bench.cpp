@@ -49,17 +49,31 @@ void Run(benchmark::State& state, const Op& op) {
   }
 }
 
-void BM_Negative(benchmark::State& s) { Run(s, [](FrameHost& h) { ToneOperation(h, ToneKind::Negative); }); }
-void BM_LumaGrey(benchmark::State& s) { Run(s, [](FrameHost& h) { ToneOperation(h, ToneKind::LumaGrey); }); }
-void BM_Lighten(benchmark::State& s) { Run(s, [](FrameHost& h) { ToneOperation(h, ToneKind::Lighten); }); }
-void BM_Darken(benchmark::State& s) { Run(s, [](FrameHost& h) { ToneOperation(h, ToneKind::Darken); }); }
-void BM_ContrastUp(benchmark::State& s) { Run(s, [](FrameHost& h) { ToneOperation(h, ToneKind::ContrastUp); }); }
-void BM_ContrastDown(benchmark::State& s) { Run(s, [](FrameHost& h) { ToneOperation(h, ToneKind::ContrastDown); }); }
+void BM_Negative(benchmark::State& s) {
+  Run(s, [](FrameHost& h) { ToneOperation(h, ToneKind::Negative); });
+}
+void BM_LumaGrey(benchmark::State& s) {
+  Run(s, [](FrameHost& h) { ToneOperation(h, ToneKind::LumaGrey); });
+}
+void BM_Lighten(benchmark::State& s) {
+  Run(s, [](FrameHost& h) { ToneOperation(h, ToneKind::Lighten); });
+}
+void BM_Darken(benchmark::State& s) {
+  Run(s, [](FrameHost& h) { ToneOperation(h, ToneKind::Darken); });
+}
+void BM_ContrastUp(benchmark::State& s) {
+  Run(s, [](FrameHost& h) { ToneOperation(h, ToneKind::ContrastUp); });
+}
+void BM_ContrastDown(benchmark::State& s) {
+  Run(s, [](FrameHost& h) { ToneOperation(h, ToneKind::ContrastDown); });
+}
 void BM_Gamma(benchmark::State& s) {
   const double gamma = s.range(0) / 10.0;
   Run(s, [gamma](FrameHost& h) { ApplyGamma(h, gamma); });
 }
-void BM_HslGrey(benchmark::State& s) { Run(s, [](FrameHost& h) { HslGrey(h); }); }
+void BM_HslGrey(benchmark::State& s) {
+  Run(s, [](FrameHost& h) { HslGrey(h); });
+}
 void BM_RgbCube(benchmark::State& s) {
   const int n = int(s.range(0));
   Run(s, [n](FrameHost& h) { RgbCubeQuantize(h, n); });
@@ -84,7 +98,10 @@ void BM_Channels(benchmark::State& s) {
 BENCHMARK(BM_Negative)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LumaGrey)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RgbCube)->Arg(1)->Arg(5)->Arg(32)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Channels)->Arg(ChannelRed)->Arg(ChannelGreen | ChannelBlue)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Channels)
+    ->Arg(ChannelRed)
+    ->Arg(ChannelGreen | ChannelBlue)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Gamma)->Arg(1)->Arg(10)->Arg(22)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lighten)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Darken)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 #include "ops/operation_panel.h"
 
 #include <initializer_list>
+#include <optional>
 
 #include "app/main_menu.h"
 #include "ops/channels.h"
@@ -55,25 +56,27 @@ OperationPanel::OperationPanel(QWidget* parent, ImageCommands& commands)
               Qt::AlignCenter);
     y += kLabelHeight;
   };
-  // Rows of equal buttons across the column, perRow to a row, 1 pixel apart.
-  auto group = [&](std::initializer_list<GroupButton> buttons, int perRow, void (OperationPanel::*click)(int)) {
+  // Button i of a group laid out perRow to a row across the column, 1 pixel apart.
+  auto cell = [&](int i, int perRow) {
     const int step = (kWidth + 1) / perRow;
+    return QRect(kLeft + (i % perRow) * step, y + (i / perRow) * (kButtonHeight + 1), step - 1,
+                 kButtonHeight);
+  };
+  auto group = [&](std::initializer_list<GroupButton> buttons, int perRow,
+                   void (OperationPanel::*click)(int)) {
     int i = 0;
     for (const GroupButton& b : buttons) {
-      const QRect place(kLeft + (i % perRow) * step, y + (i / perRow) * (kButtonHeight + 1), step - 1,
-                        kButtonHeight);
-      QToolButton* button = MakeSpeedButton(this, b.name, QString::fromUtf8(b.caption), place);
+      QToolButton* button =
+          MakeSpeedButton(this, b.name, QString::fromUtf8(b.caption), cell(i++, perRow));
       const int argument = b.argument;
-      connect(button, &QToolButton::clicked, this, [this, click, argument] { (this->*click)(argument); });
-      ++i;
+      connect(button, &QToolButton::clicked, this,
+              [this, click, argument] { (this->*click)(argument); });
     }
-    const int rows = (i + perRow - 1) / perRow;
-    y += rows * (kButtonHeight + 1) + 1;
+    y += (i + perRow - 1) / perRow * (kButtonHeight + 1) + 1;
   };
-  auto wide = [&](const char* name, const char* caption, const char* hint, int pointSize) {
-    QToolButton* button =
-        MakeSpeedButton(this, name, QString::fromUtf8(caption), QRect(kLeft, y, kWidth, kButtonHeight),
-                        hint ? QString::fromUtf8(hint) : QString(), pointSize);
+  auto wide = [&](const char* name, const char* caption, int pointSize) {
+    QToolButton* button = MakeSpeedButton(this, name, QString::fromUtf8(caption),
+                                          QRect(kLeft, y, kWidth, kButtonHeight), {}, pointSize);
     y += kButtonHeight + 1;
     return button;
   };
@@ -101,30 +104,20 @@ OperationPanel::OperationPanel(QWidget* parent, ImageCommands& commands)
   y += kLabelHeight + kButtonHeight + 3;
 
   title("Noirs et Blancs");
-  {
-    const int step = (kWidth + 1) / 3;
-    struct Grey {
-      const char* name;
-      const char* caption;
-      const char* hint;
-    };
-    const Grey greys[] = {{"SpeedButton35", "Nhsl", " Noir & blanc HSL "},
-                          {"SpeedButton44", "Ny", " Noir et blanc RGB "},
-                          {"SpeedButton36", "Nég.", " Négatif "}};
-    QToolButton* buttons[3];
-    for (int i = 0; i < 3; ++i)
-      buttons[i] = MakeSpeedButton(this, greys[i].name, QString::fromUtf8(greys[i].caption),
-                                   QRect(kLeft + i * step, y, step - 1, kButtonHeight),
-                                   QString::fromUtf8(greys[i].hint));
-    connect(buttons[0], &QToolButton::clicked, this, [this] { SpeedButton35Click(); });
-    connect(buttons[1], &QToolButton::clicked, this, [this] { ToneClick(ToneKind::LumaGrey); });
-    connect(buttons[2], &QToolButton::clicked, this, [this] { ToneClick(ToneKind::Negative); });
-    y += kButtonHeight + 3;
-  }
+  QToolButton* nhsl = MakeSpeedButton(this, "SpeedButton35", QStringLiteral("Nhsl"), cell(0, 3),
+                                      QStringLiteral(" Noir & blanc HSL "));
+  QToolButton* ny = MakeSpeedButton(this, "SpeedButton44", QStringLiteral("Ny"), cell(1, 3),
+                                    QStringLiteral(" Noir et blanc RGB "));
+  QToolButton* negative = MakeSpeedButton(this, "SpeedButton36", QStringLiteral("Nég."),
+                                          cell(2, 3), QStringLiteral(" Négatif "));
+  connect(nhsl, &QToolButton::clicked, this, [this] { SpeedButton35Click(); });
+  connect(ny, &QToolButton::clicked, this, [this] { ToneClick(ToneKind::LumaGrey); });
+  connect(negative, &QToolButton::clicked, this, [this] { ToneClick(ToneKind::Negative); });
+  y += kButtonHeight + 3;
 
   // The two long captions take the smaller size to fit the column.
-  QToolButton* lighten = wide("SpeedButton1", "Eclaircissement", nullptr, 8);
-  QToolButton* darken = wide("SpeedButton2", "Obscurcissement", nullptr, 8);
+  QToolButton* lighten = wide("SpeedButton1", "Eclaircissement", 8);
+  QToolButton* darken = wide("SpeedButton2", "Obscurcissement", 8);
   connect(lighten, &QToolButton::clicked, this, [this] { ToneClick(ToneKind::Lighten); });
   connect(darken, &QToolButton::clicked, this, [this] { ToneClick(ToneKind::Darken); });
   y += 2;
@@ -137,15 +130,18 @@ OperationPanel::OperationPanel(QWidget* parent, ImageCommands& commands)
   ComboBox1->setFocusPolicy(Qt::NoFocus);
   for (const char* item : GammaListItems) ComboBox1->addItem(QString::fromUtf8(item));
   SetIndexSilently(ComboBox1, GammaDefaultIndex);
-  connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this](int index) { ComboBox1Change(index); });
-  QToolButton* plus = MakeSpeedButton(this, "SpeedButton43", QStringLiteral("+"), QRect(kLeft + 53, y + 1, 15, kButtonHeight));
-  QToolButton* minus = MakeSpeedButton(this, "SpeedButton51", QStringLiteral("-"), QRect(kLeft + 69, y + 1, 15, kButtonHeight));
+  connect(ComboBox1, &QComboBox::currentIndexChanged, this,
+          [this](int index) { ComboBox1Change(index); });
+  QToolButton* plus = MakeSpeedButton(this, "SpeedButton43", QStringLiteral("+"),
+                                      QRect(kLeft + 53, y + 1, 15, kButtonHeight));
+  QToolButton* minus = MakeSpeedButton(this, "SpeedButton51", QStringLiteral("-"),
+                                       QRect(kLeft + 69, y + 1, 15, kButtonHeight));
   connect(plus, &QToolButton::clicked, this, [this] { SpeedButton43Click(); });
   connect(minus, &QToolButton::clicked, this, [this] { SpeedButton51Click(); });
   y += 22 + 3;
 
-  QToolButton* up = wide("SpeedButton6", "Contraste  +", nullptr, 9);
-  QToolButton* down = wide("SpeedButton7", "Contraste  -", nullptr, 9);
+  QToolButton* up = wide("SpeedButton6", "Contraste  +", 9);
+  QToolButton* down = wide("SpeedButton7", "Contraste  -", 9);
   connect(up, &QToolButton::clicked, this, [this] { ToneClick(ToneKind::ContrastUp); });
   connect(down, &QToolButton::clicked, this, [this] { ToneClick(ToneKind::ContrastDown); });
   // Below: "Suppression des" / "pixels isolés", its lists and "Delta",

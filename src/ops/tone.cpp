@@ -16,7 +16,8 @@ int32_t ToneLevel(ToneKind kind, int32_t v) {
     case ToneKind::LumaGrey: return v;
     case ToneKind::Lighten: return Round(std::sqrt(v / 255.0) * 255.0);
     case ToneKind::Darken: return Round((v / 255.0) * (v / 255.0) * 255.0);
-    case ToneKind::ContrastUp: return Round((std::sin((v / 255.0 - 0.5) * kPi) * 0.5 + 0.5) * 255.0);
+    case ToneKind::ContrastUp:
+      return Round((std::sin((v / 255.0 - 0.5) * kPi) * 0.5 + 0.5) * 255.0);
     case ToneKind::ContrastDown:
       return Round((std::asin((2 * v) / 255.0 - 1.0) * kInversePi + 0.5) * 255.0);
   }

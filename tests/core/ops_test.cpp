@@ -88,8 +88,13 @@ TEST(RgbCubeTable, EachNCoversTheLevelsWithItsBands) {
     std::vector<int> widths;
   };
   const Shape shapes[] = {
-      {1, {128, 128}}, {2, {128, 128}}, {3, {85, 85, 86}}, {4, std::vector<int>(4, 64)},
-      {5, {52, 51, 51, 51, 51}}, {8, std::vector<int>(8, 32)}, {16, std::vector<int>(16, 16)},
+      {1, {128, 128}},
+      {2, {128, 128}},
+      {3, {85, 85, 86}},
+      {4, std::vector<int>(4, 64)},
+      {5, {52, 51, 51, 51, 51}},
+      {8, std::vector<int>(8, 32)},
+      {16, std::vector<int>(16, 16)},
       {32, std::vector<int>(32, 8)},
   };
   size_t rows = 0;
@@ -123,18 +128,21 @@ TEST_F(Ops, RgbCubeBandEdges) {
     int n, in, out;
   };
   const Case cases[] = {
-      {1, 0, 0},     {1, 127, 0},    {1, 128, 255},  {1, 255, 255}, {2, 0, 63},    {2, 127, 63},
-      {2, 128, 191}, {2, 255, 191},  {3, 84, 42},    {3, 85, 127},  {3, 169, 127}, {3, 170, 212},
-      {3, 255, 212}, {4, 63, 31},    {4, 64, 95},    {4, 191, 159}, {4, 192, 223}, {5, 51, 25},
-      {5, 52, 77},   {5, 102, 77},   {5, 103, 128},  {5, 204, 179}, {5, 205, 230}, {8, 31, 15},
-      {8, 32, 47},   {8, 255, 239},  {16, 15, 7},    {16, 16, 23},  {16, 255, 247}, {32, 63, 59},
+      {1, 0, 0},     {1, 127, 0},    {1, 128, 255}, {1, 255, 255}, {2, 0, 63},     {2, 127, 63},
+      {2, 128, 191}, {2, 255, 191},  {3, 84, 42},   {3, 85, 127},  {3, 169, 127},  {3, 170, 212},
+      {3, 255, 212}, {4, 63, 31},    {4, 64, 95},   {4, 191, 159}, {4, 192, 223},  {5, 51, 25},
+      {5, 52, 77},   {5, 102, 77},   {5, 103, 128}, {5, 204, 179}, {5, 205, 230},  {8, 31, 15},
+      {8, 32, 47},   {8, 255, 239},  {16, 15, 7},   {16, 16, 23},  {16, 255, 247}, {32, 63, 59},
       {32, 64, 67},  {32, 255, 251}, {32, 0, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "n " << c.n << ", level " << c.in);
     // The level in each channel in turn, the others at 0, and as a grey.
     Fill(4, 1, [&](int x, int) {
-      return x == 0 ? Rgb{c.in, 0, 0} : x == 1 ? Rgb{0, c.in, 0} : x == 2 ? Rgb{0, 0, c.in} : Rgb{c.in, c.in, c.in};
+      return x == 0   ? Rgb{c.in, 0, 0}
+             : x == 1 ? Rgb{0, c.in, 0}
+             : x == 2 ? Rgb{0, 0, c.in}
+                      : Rgb{c.in, c.in, c.in};
     });
     NullHost host(4, 1);
     RgbCubeQuantize(host, c.n);
@@ -155,10 +163,8 @@ TEST_F(Ops, RgbCubeCorners) {
     Rgb in, out;
   };
   const Case cases[] = {
-      {1, {127, 128, 0}, {0, 255, 0}},
-      {1, {128, 128, 128}, {255, 255, 255}},
-      {1, {127, 127, 127}, {0, 0, 0}},
-      {2, {0, 0, 0}, {63, 63, 63}},
+      {1, {127, 128, 0}, {0, 255, 0}},       {1, {128, 128, 128}, {255, 255, 255}},
+      {1, {127, 127, 127}, {0, 0, 0}},       {2, {0, 0, 0}, {63, 63, 63}},
       {2, {255, 255, 255}, {191, 191, 191}},
   };
   for (const Case& c : cases) {
@@ -401,10 +407,10 @@ TEST(PercentTables, BandEdges) {
     int bands, in, out;
   };
   const Case cases[] = {
-      {2, 49, 25},   {2, 50, 75},   {2, 100, 75},  {4, 24, 12},   {4, 25, 37},   {4, 100, 87},
-      {5, 19, 10},   {5, 20, 30},   {5, 80, 90},   {10, 89, 85},  {10, 90, 95},  {10, 100, 95},
-      {20, 94, 92},  {20, 95, 97},  {20, 100, 97}, {34, 0, 1},    {34, 2, 1},    {34, 27, 28},
-      {34, 28, 28},  {34, 29, 28},  {34, 98, 97},  {34, 99, 100}, {34, 100, 100},
+      {2, 49, 25},  {2, 50, 75},  {2, 100, 75},  {4, 24, 12},   {4, 25, 37},    {4, 100, 87},
+      {5, 19, 10},  {5, 20, 30},  {5, 80, 90},   {10, 89, 85},  {10, 90, 95},   {10, 100, 95},
+      {20, 94, 92}, {20, 95, 97}, {20, 100, 97}, {34, 0, 1},    {34, 2, 1},     {34, 27, 28},
+      {34, 28, 28}, {34, 29, 28}, {34, 98, 97},  {34, 99, 100}, {34, 100, 100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.bands << " bands, " << c.in);
@@ -511,7 +517,8 @@ TEST(ToneCurves, Values) {
     EXPECT_EQ(ToneLevel(c.kind, c.in), c.out);
   }
   // Every curve maps the levels into bytes, so no clamping is needed.
-  for (ToneKind kind : {ToneKind::Lighten, ToneKind::Darken, ToneKind::ContrastUp, ToneKind::ContrastDown})
+  for (ToneKind kind :
+       {ToneKind::Lighten, ToneKind::Darken, ToneKind::ContrastUp, ToneKind::ContrastDown})
     for (int v = 0; v < 256; ++v) {
       EXPECT_GE(ToneLevel(kind, v), 0);
       EXPECT_LE(ToneLevel(kind, v), 255);
@@ -524,8 +531,13 @@ TEST(ToneCurves, Gamma) {
     int in, out;
   };
   const Case cases[] = {
-      {0.05, 1, 193}, {0.05, 128, 246}, {2.0, 128, 64}, {5.0, 128, 8},
-      {0.0, 128, 0},    {-0.1, 255, 0}, {std::numeric_limits<double>::quiet_NaN(), 255, 0},
+      {0.05, 1, 193},
+      {0.05, 128, 246},
+      {2.0, 128, 64},
+      {5.0, 128, 8},
+      {0.0, 128, 0},
+      {-0.1, 255, 0},
+      {std::numeric_limits<double>::quiet_NaN(), 255, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "gamma " << c.gamma << ": " << c.in);
@@ -548,7 +560,8 @@ TEST_F(Ops, CurvesOverAllLevels) {
     std::function<int(int)> level;
   };
   const Run runs[] = {
-      {"negative", [](FrameHost& h) { ToneOperation(h, ToneKind::Negative); }, [](int v) { return 255 - v; }},
+      {"negative", [](FrameHost& h) { ToneOperation(h, ToneKind::Negative); },
+       [](int v) { return 255 - v; }},
       {"lighten", [](FrameHost& h) { ToneOperation(h, ToneKind::Lighten); },
        [](int v) { return ToneLevel(ToneKind::Lighten, v); }},
       {"darken", [](FrameHost& h) { ToneOperation(h, ToneKind::Darken); },
@@ -557,9 +570,11 @@ TEST_F(Ops, CurvesOverAllLevels) {
        [](int v) { return ToneLevel(ToneKind::ContrastUp, v); }},
       {"contrast -", [](FrameHost& h) { ToneOperation(h, ToneKind::ContrastDown); },
        [](int v) { return ToneLevel(ToneKind::ContrastDown, v); }},
-      {"gamma 0.05", [](FrameHost& h) { ApplyGamma(h, 0.05); }, [](int v) { return GammaLevel(v, 0.05); }},
+      {"gamma 0.05", [](FrameHost& h) { ApplyGamma(h, 0.05); },
+       [](int v) { return GammaLevel(v, 0.05); }},
       {"gamma 1.0", [](FrameHost& h) { ApplyGamma(h, 1.0); }, [](int v) { return v; }},
-      {"gamma 2.2", [](FrameHost& h) { ApplyGamma(h, 2.2); }, [](int v) { return GammaLevel(v, 2.2); }},
+      {"gamma 2.2", [](FrameHost& h) { ApplyGamma(h, 2.2); },
+       [](int v) { return GammaLevel(v, 2.2); }},
       {"gamma 0", [](FrameHost& h) { ApplyGamma(h, 0.0); }, [](int) { return 0; }},
   };
   Fill(256, 256, Levels);
@@ -570,7 +585,8 @@ TEST_F(Ops, CurvesOverAllLevels) {
     for (int y = 0; y < 256; ++y)
       for (int x = 0; x < 256; ++x) {
         const Rgb in = Levels(x, y);
-        ASSERT_EQ(Out(x, y), (Rgb{run.level(in.r), run.level(in.g), run.level(in.b)})) << x << "," << y;
+        ASSERT_EQ(Out(x, y), (Rgb{run.level(in.r), run.level(in.g), run.level(in.b)}))
+            << x << "," << y;
       }
     ExpectCompleteRecords(256, 256);
   }
@@ -593,7 +609,8 @@ TEST_F(Ops, LumaGrey) {
     int grey;
   };
   const Case cases[] = {
-      {{255, 0, 0}, 76}, {{0, 255, 0}, 150}, {{0, 0, 255}, 29}, {{255, 255, 255}, 255}, {{0, 0, 0}, 0},
+      {{255, 0, 0}, 76},      {{0, 255, 0}, 150}, {{0, 0, 255}, 29},
+      {{255, 255, 255}, 255}, {{0, 0, 0}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.in);
@@ -656,7 +673,8 @@ TEST_F(Ops, HslGreyColours) {
     Rgb in;
     int grey;
   };
-  const Case cases[] = {{{255, 0, 0}, 128}, {{255, 255, 255}, 255}, {{0, 0, 0}, 0}, {{255, 0, 1}, 128}};
+  const Case cases[] = {
+      {{255, 0, 0}, 128}, {{255, 255, 255}, 255}, {{0, 0, 0}, 0}, {{255, 0, 1}, 128}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.in);
     FillOne(c.in);

@@ -108,7 +108,8 @@ class OperationPanelTest : public QObject {
       const char* caption;
       const char* hint;
     } buttons[] = {
-        {"Spd00", "Img initiale", " Rappel image originale "}, {"SpdImg2", "Img 2", " Rappel Image 2 "},
+        {"Spd00", "Img initiale", " Rappel image originale "},
+        {"SpdImg2", "Img 2", " Rappel Image 2 "},
         {"Spdn1", "1", ""}, {"Spdn2", "2", ""}, {"Spdn9", "3", ""}, {"Spdn12", "4", ""},
         {"Spdn15", "5", ""}, {"Spdn24", "8", ""}, {"Spdn48", "16", ""}, {"Spdn96", "32", ""},
         {"SpeedButton26", "2", ""}, {"SpeedButton27", "4", ""}, {"SpeedButton28", "6", ""},
@@ -121,7 +122,8 @@ class OperationPanelTest : public QObject {
         {"SpeedButton52", "34", ""}, {"SpeedButton35", "Nhsl", " Noir & blanc HSL "},
         {"SpeedButton44", "Ny", " Noir et blanc RGB "}, {"SpeedButton36", "Nég.", " Négatif "},
         {"SpeedButton1", "Eclaircissement", ""}, {"SpeedButton2", "Obscurcissement", ""},
-        {"SpeedButton43", "+", ""}, {"SpeedButton51", "-", ""}, {"SpeedButton6", "Contraste  +", ""},
+        {"SpeedButton43", "+", ""}, {"SpeedButton51", "-", ""},
+        {"SpeedButton6", "Contraste  +", ""},
         {"SpeedButton7", "Contraste  -", ""},
     };
     QWidget* panel = Find<QWidget>(main.get(), "PaSelect");
@@ -178,20 +180,24 @@ class OperationPanelTest : public QObject {
         top("SpeedButton6"),
         top("SpeedButton7"),
     };
-    for (size_t i = 1; i < std::size(order); ++i) QVERIFY2(order[i - 1] < order[i], qPrintable(QString::number(i)));
+    for (size_t i = 1; i < std::size(order); ++i)
+      QVERIFY2(order[i - 1] < order[i], qPrintable(QString::number(i)));
     // "Médian Cut": a title and a row of buttons between the L group and "Noirs et Blancs".
     QVERIFY(label("Noirs et Blancs")->geometry().top() - bottom("SpeedButton52") >= 15 + 20);
     // "Suppression des" / "pixels isolés", two lists and "Delta" below everything.
     QVERIFY(bottom("SpeedButton7") <= panel->height() - 110);
 
-    const QList<QWidget*> controls = panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    const QList<QWidget*> controls =
+        panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
     QVERIFY(controls.size() >= 47);
     const QRect inside = panel->contentsRect();
     for (QWidget* a : controls) {
       const QString what = a->objectName() + QLatin1Char(' ') + a->property("text").toString();
       QVERIFY2(inside.contains(a->geometry()), qPrintable(what));
       for (QWidget* b : controls)
-        if (a != b) QVERIFY2(!a->geometry().intersects(b->geometry()), qPrintable(what + " / " + b->objectName()));
+        if (a != b)
+          QVERIFY2(!a->geometry().intersects(b->geometry()),
+                   qPrintable(what + " / " + b->objectName()));
       if (auto* button = qobject_cast<QToolButton*>(a)) {
         const QFontMetrics m(button->font());
         QVERIFY2(m.horizontalAdvance(button->text()) + 4 <= button->width(), qPrintable(what));
@@ -201,7 +207,8 @@ class OperationPanelTest : public QObject {
         QVERIFY2(m.horizontalAdvance(l->text()) <= l->width(), qPrintable(what));
         QVERIFY2(m.height() <= l->height(), qPrintable(what));
       } else if (auto* list = qobject_cast<QComboBox*>(a)) {
-        QVERIFY2(list->sizeHint().width() <= list->width(), qPrintable(QString::number(list->sizeHint().width())));
+        QVERIFY2(list->sizeHint().width() <= list->width(),
+                 qPrintable(QString::number(list->sizeHint().width())));
       }
     }
   }
@@ -251,8 +258,8 @@ class OperationPanelTest : public QObject {
     const QImage shown = main->Picture()->Shown();
     for (int y = 0; y < 650; y += 13)
       for (int x = 0; x < 650; x += 11)
-        QCOMPARE(shown.pixel(x, y) & 0xFFFFFFu, qRgb(At(WorkImage, x, y).r, At(WorkImage, x, y).g,
-                                                     At(WorkImage, x, y).b) & 0xFFFFFFu);
+        QCOMPARE(QColor(shown.pixel(x, y)),
+                 QColor(At(WorkImage, x, y).r, At(WorkImage, x, y).g, At(WorkImage, x, y).b));
   }
 
   // One click's whole road: the frame with the panels locked and the
