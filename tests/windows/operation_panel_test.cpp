@@ -364,10 +364,15 @@ class OperationPanelTest : public QObject {
         const QSignalBlocker quiet(gamma);
         gamma->setCurrentIndex(c.index);
       }
+      // Frames run, counted as the progress window shows: one click runs one gamma.
       int frames = 0;
+      bool showing = false;
       QTimer probe;
       probe.setInterval(0);
-      connect(&probe, &QTimer::timeout, this, [&] { frames += main->WdWait()->isVisible(); });
+      connect(&probe, &QTimer::timeout, this, [&] {
+        frames += main->WdWait()->isVisible() && !showing;
+        showing = main->WdWait()->isVisible();
+      });
       probe.start();
       Click(main.get(), c.button);
       probe.stop();
@@ -375,6 +380,7 @@ class OperationPanelTest : public QObject {
       if (c.applied == 0) {
         QVERIFY2(frames == 0 && Same(WorkImage, work) && Shown(main.get()) == before, c.what);
       } else {
+        QVERIFY2(frames == 1, c.what);
         const double g = c.applied;
         QVERIFY2(Same(WorkImage, Expected([g](FrameHost& h) { ApplyGamma(h, g); })), c.what);
         QVERIFY2(Shown(main.get()) == StatisticsOf(WorkImage), c.what);
