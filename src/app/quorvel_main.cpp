@@ -239,6 +239,9 @@ void TWdMain::FormShow() {
 
 void TWdMain::Timer1Timer() {
   Timer1.stop();
+  // An operation run during the wait after an open painted the previous
+  // image over the new one; the capture takes the picture that was opened.
+  picture_->ShowLoadedPicture();
   CaptureImage();
   if (closing_) return;
   ComputeStatistics(1);

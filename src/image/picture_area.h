@@ -26,6 +26,9 @@ class PictureArea : public QWidget {
   void SetLoadedPicture(const QImage& whole, const QImage& topLeft);
   // A new frame size and loaded picture at once, drawn once.
   void LoadPicture(int frameWidth, int frameHeight, const QImage& whole, const QImage& topLeft);
+  // Shows the loaded picture again by the stretch rule, over whatever was
+  // painted since it was loaded.
+  void ShowLoadedPicture() { RenderLoaded(); }
   bool Stretch() const { return stretch_; }
   void SetStretch(bool on);
 

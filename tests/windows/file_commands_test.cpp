@@ -220,6 +220,7 @@ class FileCommandsTest : public QObject {
   void CancelChangesNothing();
   void RefusedFilesChangeNothing();
   void DamagedFilesOpen();
+  void OperationDuringTheWaitDoesNotReachTheCapture();
   void StretchOffShowsThePictureOnGrey();
   void StretchChangeRedrawsOnly();
   void FailedSavesChangeNothing();
@@ -447,6 +448,23 @@ void FileCommandsTest::DamagedFilesOpen() {
   s.Open(Write(s.dir, QStringLiteral("coupée.jpg"), cut));
   s.main.RunStartTimerNow();
   QCOMPARE(At(OrigImage, 300, 487).colour, 0x808080u);
+}
+
+void FileCommandsTest::OperationDuringTheWaitDoesNotReachTheCapture() {
+  Session s;
+  const std::vector<uint32_t> source = TestPicture(800, 600);
+  s.Open(Write(s.dir, QStringLiteral("nouvelle.jpg"), MakeJpeg(source, 800, 600)));
+  const QImage opened = s.Area().Shown().copy();
+  // The window stays enabled for 600 ms: an operation paints a result of the
+  // previous image over the new picture area.
+  QVERIFY(s.Find<QWidget>("PaSelect")->isEnabled());
+  for (int y = 0; y < 488; ++y)
+    for (int x = 0; x < 650; ++x) SetPixel(At(WorkImage, x, y), 9, 9, 9);
+  s.main.PaintBuffer(650, 488);
+  s.main.RunStartTimerNow();
+  QVERIFY(s.Area().Shown() == opened);
+  QCOMPARE(s.Captured(), ShownWords(opened));
+  QCOMPARE(At(WorkImage, 10, 10).colour, At(OrigImage, 10, 10).colour);
 }
 
 void FileCommandsTest::StretchOffShowsThePictureOnGrey() {
