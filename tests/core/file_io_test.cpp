@@ -105,6 +105,19 @@ TEST(WriteFileAtomically, FailuresLeaveNothingBehind) {
   EXPECT_TRUE(FolderEntries(dir.File("dossier.jpg")).empty());
 }
 
+TEST(WriteFileAtomically, FolderWithoutWritePermission) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes whatever the permission bits say";
+  ScratchDir dir;
+  std::string error;
+  ASSERT_TRUE(Write(dir.File("ancienne.jpg"), Bytes(1000, 11), error)) << error;
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
+  EXPECT_FALSE(Write(dir.File("ancienne.jpg"), Bytes(500, 12), error));
+  EXPECT_EQ(error, "Permission denied");
+  EXPECT_EQ(ReadBytes(dir.File("ancienne.jpg")), Bytes(1000, 11));
+  EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"ancienne.jpg"});
+  ::chmod(dir.Path().c_str(), 0755);
+}
+
 TEST(WriteFileAtomically, FullDiskKeepsTheOldFileByteForByte) {
   MountedFolder disk(64 * 1024, true);
   if (!disk.Available()) GTEST_SKIP() << "mounting a tmpfs needs root";

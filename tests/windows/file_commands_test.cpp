@@ -224,6 +224,7 @@ class FileCommandsTest : public QObject {
   void StretchOffShowsThePictureOnGrey();
   void StretchChangeRedrawsOnly();
   void FailedSavesChangeNothing();
+  void FullOrReadOnlyDiskChangesNothing();
   void OpenDialogShowsJpgInAnyCase();
 };
 
@@ -517,9 +518,8 @@ void FileCommandsTest::StretchChangeRedrawsOnly() {
   QVERIFY(s.Area().Shown() == stretched);
 }
 
-void FileCommandsTest::FailedSavesChangeNothing() {
-  Session s;
-  // Grain that no JPEG of quality 75 fits into 64 KB.
+// Grain that no JPEG of quality 75 fits into 64 KB, opened and captured.
+void OpenGrain(Session& s) {
   std::vector<uint32_t> grain(650 * 650);
   uint32_t seed = 5;
   for (uint32_t& p : grain) seed = seed * 1664525u + 1013904223u, p = seed >> 8;
@@ -527,10 +527,39 @@ void FileCommandsTest::FailedSavesChangeNothing() {
   fine.quality = 98;
   s.Open(Write(s.dir, QStringLiteral("grain.jpg"), MakeJpeg(grain, 650, 650, fine)));
   s.main.RunStartTimerNow();
-  QVERIFY(s.dialogs.errors.isEmpty());
+}
 
+void FileCommandsTest::FailedSavesChangeNothing() {
+  Session s;
+  OpenGrain(s);
+  QVERIFY(s.dialogs.errors.isEmpty());
+  const Snapshot before = s.Take();
+  QVERIFY(QDir().mkpath(QString::fromStdString(s.dir.File("dossier.jpg"))));
+  s.Save(QString::fromStdString(s.dir.File("dossier.jpg")));
+  QCOMPARE(s.dialogs.errors, QStringList{SystemMessage(EISDIR)});
+  Session::Compare(s.Take(), before);
+  s.dialogs.errors.clear();
+  s.Save(QString::fromStdString(s.dir.File("absent/grain-2.jpg")));
+  QCOMPARE(s.dialogs.errors, QStringList{SystemMessage(ENOENT)});
+  Session::Compare(s.Take(), before);
+
+  // A 2000 x 1 picture leaves an empty picture area, which makes no JPEG.
+  s.Open(Write(s.dir, QStringLiteral("ligne.jpg"), MakeJpeg(TestPicture(2000, 1), 2000, 1)));
+  QCOMPARE(s.AreaSize(), QSize(650, 0));
+  s.main.RunStartTimerNow();
+  const Snapshot empty = s.Take();
+  s.dialogs.errors.clear();
+  s.Save(QString::fromStdString(s.dir.File("ligne-2.jpg")));
+  QCOMPARE(s.dialogs.errors, QStringList{QStringLiteral("Empty JPEG image (DNL not supported)")});
+  Session::Compare(s.Take(), empty);
+  QCOMPARE(FolderEntries(s.dir.Path()), (std::vector<std::string>{"dossier.jpg", "grain.jpg", "ligne.jpg"}));
+}
+
+void FileCommandsTest::FullOrReadOnlyDiskChangesNothing() {
   MountedFolder disk(64 * 1024, true);
   if (!disk.Available()) QSKIP("mounting a tmpfs needs root");
+  Session s;
+  OpenGrain(s);
   const std::vector<uint8_t> old(30000, 0x5A);
   QVERIFY(WriteBytes(disk.File("grain-2.jpg"), old));
   const Snapshot before = s.Take();
@@ -546,23 +575,6 @@ void FileCommandsTest::FailedSavesChangeNothing() {
   QCOMPARE(s.dialogs.errors, QStringList{SystemMessage(EROFS)});
   Session::Compare(s.Take(), before);
   QCOMPARE(FolderEntries(disk.Path()), std::vector<std::string>{"grain-2.jpg"});
-
-  QVERIFY(QDir().mkpath(QString::fromStdString(s.dir.File("dossier.jpg"))));
-  s.dialogs.errors.clear();
-  s.Save(QString::fromStdString(s.dir.File("dossier.jpg")));
-  QCOMPARE(s.dialogs.errors, QStringList{SystemMessage(EISDIR)});
-  Session::Compare(s.Take(), before);
-
-  // A 2000 x 1 picture leaves an empty picture area, which makes no JPEG.
-  s.Open(Write(s.dir, QStringLiteral("ligne.jpg"), MakeJpeg(TestPicture(2000, 1), 2000, 1)));
-  QCOMPARE(s.AreaSize(), QSize(650, 0));
-  s.main.RunStartTimerNow();
-  const Snapshot empty = s.Take();
-  s.dialogs.errors.clear();
-  s.Save(QString::fromStdString(s.dir.File("ligne-2.jpg")));
-  QCOMPARE(s.dialogs.errors, QStringList{QStringLiteral("Empty JPEG image (DNL not supported)")});
-  Session::Compare(s.Take(), empty);
-  QVERIFY(!QFileInfo::exists(QString::fromStdString(s.dir.File("ligne-2.jpg"))));
 }
 
 void FileCommandsTest::OpenDialogShowsJpgInAnyCase() {
