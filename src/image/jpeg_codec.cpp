@@ -80,8 +80,9 @@ void CheckLimits(jpeg_decompress_struct* cinfo, const JpegLimits& limits) {
            static_cast<long long>(limits.maxPixels / 1000000));
   const long long bytes = WholeImageBytes(*cinfo);
   if (bytes > limits.maxMemory)
-    Refuse(common, "Image too large to decode: %u x %u pixels in several scans need %lld MB (the limit is %lld MB)",
-           w, h, (bytes + kMegabyte - 1) / kMegabyte, static_cast<long long>(limits.maxMemory / kMegabyte));
+    Refuse(common,
+           "Image too large to decode in several scans: %u x %u pixels need %lld MB (the limit is %lld MB)", w, h,
+           (bytes + kMegabyte - 1) / kMegabyte, static_cast<long long>(limits.maxMemory / kMegabyte));
 }
 
 // Adobe applications write CMYK with every sample inverted (255 = no ink);

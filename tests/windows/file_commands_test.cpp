@@ -272,7 +272,8 @@ void FileCommandsTest::EveryFlavourOpensAndSavesBack() {
                                                  expected[i] = InkToRgb(pixels[i]);
     if (f.recipe.colour == JpegColour::Grey)
       for (uint32_t& p : expected) p = 0xFF000000u | (p & 255) * 0x010101u;
-    const QString path = Write(s.dir, QString::fromUtf8(f.name) + QStringLiteral(".jpg"), MakeJpeg(pixels, w, h, f.recipe));
+    const QString path =
+        Write(s.dir, QString::fromUtf8(f.name) + QStringLiteral(".jpg"), MakeJpeg(pixels, w, h, f.recipe));
     s.Open(path);
     QVERIFY2(s.dialogs.errors.isEmpty(), qPrintable(s.dialogs.errors.join(' ')));
     QVERIFY2(s.Label("PaLa") == QStringLiteral("301") && s.Label("PaHa") == QStringLiteral("203"), trace);
@@ -579,7 +580,8 @@ void FileCommandsTest::FullOrReadOnlyDiskChangesNothing() {
 
 void FileCommandsTest::OpenDialogShowsJpgInAnyCase() {
   ScratchDir dir;
-  for (const char* name : {"a.jpg", "B.JPG", "c.Jpg", "d.png", "e.jpeg", "f.jpg.txt"}) WriteBytes(dir.File(name), {1});
+  for (const char* name : {"a.jpg", "B.JPG", "c.Jpg", "d.png", "e.jpeg", "f.jpg.txt"})
+    QVERIFY(WriteBytes(dir.File(name), {1}));
   const QString folder = QString::fromStdString(dir.Path());
   const auto dialog = MakeOpenDialog(nullptr, folder, QStringLiteral("*.jpg"), FileCommands::OpenFilter);
   QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("Fichier Jpg (*.jpg)")});
