@@ -19,6 +19,7 @@
 #include "colour/chromaticity.h"
 #include "colour/quorvel_convert.h"
 #include "filters/kernel_panel.h"
+#include "image/file_commands.h"
 #include "image/file_panel.h"
 #include "image/image_bar.h"
 #include "image/jpeg_codec.h"
@@ -86,6 +87,9 @@ TWdMain::TWdMain()
   pa10_ = MakePanel(client, "Pa10", QRect(658, 34, 192, 592), kPanelCream);
   kernel_ = new KernelPanel(pa10_);
   file_ = new FilePanel(client);
+  fileCommands_ = new FileCommands(this, picture_, file_, stats_, files_,
+                                   {[this]() -> UserDialogs& { return *dialogs_; }, [this] { ResetControls(); },
+                                    [this] { Timer1.start(); }});
   select_ = new OperationPanel(client, *this);
 
   // The other four windows, in their order; children of this one, so that
@@ -116,6 +120,8 @@ TWdMain::~TWdMain() = default;
 
 void TWdMain::BuildMenu() {
   MenuHandlers handlers;
+  handlers.open = [this] { fileCommands_->OpenImage(); };
+  handlers.save = [this] { fileCommands_->SaveImage(); };
   handlers.quit = [this] { close(); };
   handlers.help = [this] { ShowHelp(); };
   handlers.converter = [this] { convert_->ShowCentred(); };
@@ -233,6 +239,9 @@ void TWdMain::FormShow() {
 
 void TWdMain::Timer1Timer() {
   Timer1.stop();
+  // An operation run during the wait after an open painted the previous
+  // image over the new one; the capture takes the picture that was opened.
+  picture_->ShowLoadedPicture();
   CaptureImage();
   if (closing_) return;
   ComputeStatistics(1);

@@ -13,6 +13,7 @@
 #include "image/frame.h"
 
 class QAction;
+class FileCommands;
 class FilePanel;
 class ImageBar;
 class KernelPanel;
@@ -95,6 +96,7 @@ class TWdMain : public QMainWindow, public FrameHost, public ImageCommands {
   QWidget* pa10_ = nullptr;
   KernelPanel* kernel_ = nullptr;
   FilePanel* file_ = nullptr;
+  FileCommands* fileCommands_ = nullptr;
   OperationPanel* select_ = nullptr;
 
   QTimer Timer1;

@@ -1,5 +1,7 @@
-// JPEG decoding from memory through libjpeg. The library's errors come back
-// as a message; it never ends the program and never writes to stderr.
+// JPEG decoding and encoding in memory through libjpeg. The library's errors
+// come back as a message; it never ends the program and never writes to
+// stderr. What a file may ask of the decoder (pixels, memory, scans) is
+// bounded from its header, before anything of the picture's size is allocated.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +17,39 @@ struct DecodedImage {
   std::vector<uint32_t> pixels;
 };
 
-// Decodes a whole JPEG held in memory. On failure returns false, leaves out
-// unchanged and puts the library's message in error.
-bool DecodeJpeg(const uint8_t* data, size_t size, DecodedImage& out, std::string& error);
+struct JpegLimits {
+  int64_t maxPixels = 300'000'000;       // declared width x height
+  // libjpeg's whole-image buffers, in bytes: a progressive 4:4:4 file of
+  // 89 megapixels, or 4:2:0 of 179; a single-scan file needs none.
+  int64_t maxMemory = int64_t(512) << 20;
+  int32_t maxScans = 100;
+};
+
+// Which part of the picture to decode, and at which scale.
+struct JpegRequest {
+  // libjpeg's DCT scaling in eighths, 1 to 8: a side of n pixels comes out
+  // as n * scaleEighths / 8, rounded up.
+  int32_t scaleEighths = 8;
+  int32_t maxRows = INT32_MAX;     // only the top rows
+  int32_t maxColumns = INT32_MAX;  // only the left columns
+};
+
+// The file's own width and height, once its header passed the limits.
+bool ReadJpegSize(const uint8_t* data, size_t size, int32_t& width, int32_t& height,
+                  std::string& error, const JpegLimits& limits = {});
+
+// On failure returns false, leaves out unchanged and puts the message in
+// error. Warnings (a truncated file, corrupt scan data) are not failures:
+// the picture comes out as the library decodes it.
+bool DecodeJpeg(const uint8_t* data, size_t size, const JpegRequest& request, DecodedImage& out,
+                std::string& error, const JpegLimits& limits = {});
+
+// The whole picture at its own size.
+inline bool DecodeJpeg(const uint8_t* data, size_t size, DecodedImage& out, std::string& error) {
+  return DecodeJpeg(data, size, JpegRequest{}, out, error);
+}
+
+// Encodes w x h colour words (rows stride words apart, top byte ignored) as
+// a baseline three-component JPEG of quality 75.
+bool EncodeJpeg(const uint32_t* words, int32_t stride, int32_t w, int32_t h,
+                std::vector<uint8_t>& out, std::string& error);

@@ -1,9 +1,25 @@
-// Rendering of the loaded picture into the W x H shown image.
+// Rendering of the loaded picture into the W x H shown image, by the rule
+// the core states for both stretch settings.
 #include "image/picture_area.h"
 
 #include <QPainter>
 
+#include "image/picture_load.h"
 #include "ui/surface.h"
+
+namespace {
+
+QImage AsSurface(const QImage& image) {
+  if (image.isNull() || image.format() == QImage::Format_RGBX8888) return image;
+  return image.convertToFormat(QImage::Format_RGBX8888);
+}
+
+WordsView Words(const QImage& surface) {
+  if (surface.isNull()) return {};
+  return {SurfaceRow(surface, 0), SurfaceStride(surface), surface.width(), surface.height()};
+}
+
+}  // namespace
 
 PictureArea::PictureArea(QFrame* frame) : QWidget(frame), frame_(frame) {
   setObjectName(QStringLiteral("Img1"));
@@ -13,15 +29,24 @@ PictureArea::PictureArea(QFrame* frame) : QWidget(frame), frame_(frame) {
 }
 
 void PictureArea::SetFrameSize(int frameWidth, int frameHeight) {
-  frame_->resize(frameWidth, frameHeight);
-  const int w = qMax(0, frameWidth - 4), h = qMax(0, frameHeight - 4);
-  setGeometry(2, 2, w, h);
+  Resize(frameWidth, frameHeight);
   RenderLoaded();
 }
 
-void PictureArea::SetLoadedPicture(const QImage& picture) {
-  loaded_ = picture;
+void PictureArea::Resize(int frameWidth, int frameHeight) {
+  frame_->resize(frameWidth, frameHeight);
+  setGeometry(2, 2, AreaSide(frameWidth), AreaSide(frameHeight));
+}
+
+void PictureArea::SetLoadedPicture(const QImage& whole, const QImage& topLeft) {
+  whole_ = AsSurface(whole);
+  topLeft_ = AsSurface(topLeft);
   RenderLoaded();
+}
+
+void PictureArea::LoadPicture(int frameWidth, int frameHeight, const QImage& whole, const QImage& topLeft) {
+  Resize(frameWidth, frameHeight);
+  SetLoadedPicture(whole, topLeft);
 }
 
 void PictureArea::SetStretch(bool on) {
@@ -32,20 +57,8 @@ void PictureArea::SetStretch(bool on) {
 void PictureArea::RenderLoaded() {
   const int w = width(), h = height();
   QImage shown = MakeSurface(w, h);
-  if (w > 0 && h > 0) {
-    shown.fill(PanelGrey);
-    if (!loaded_.isNull()) {
-      QPainter painter(&shown);
-      if (stretch_) {
-        if (loaded_.width() == w && loaded_.height() == h)
-          painter.drawImage(0, 0, loaded_);
-        else
-          painter.drawImage(0, 0, loaded_.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-      } else {
-        painter.drawImage(0, 0, loaded_);
-      }
-    }
-  }
+  if (!shown.isNull())
+    RenderPicture(Words(whole_), Words(topLeft_), stretch_, SurfaceRow(shown, 0), SurfaceStride(shown), w, h);
   shown_ = shown;
   update();
 }

@@ -1,6 +1,9 @@
 // The picture area Img1 in its frame PaImg1: the loaded picture, the stretch
 // setting, and the W x H image it shows. Capture, save and the inspector read
 // the shown image, never a screen grab, so display scaling changes no value.
+// The loaded picture is kept as two images: the whole picture for the
+// stretched display, and its top-left corner at its own size for the
+// unstretched one (an opened file keeps no full-size copy).
 #pragma once
 
 #include <QFrame>
@@ -15,10 +18,17 @@ class PictureArea : public QWidget {
 
   // The frame panel's size; the picture area is 4 pixels narrower and lower.
   void SetFrameSize(int frameWidth, int frameHeight);
-  int ImageWidth() const { return shown_.width(); }
-  int ImageHeight() const { return shown_.height(); }
+  // W x H; one of them is 0 for a picture as wide as 2000 x 1, which shows nothing.
+  int ImageWidth() const { return width(); }
+  int ImageHeight() const { return height(); }
 
-  void SetLoadedPicture(const QImage& picture);
+  void SetLoadedPicture(const QImage& picture) { SetLoadedPicture(picture, picture); }
+  void SetLoadedPicture(const QImage& whole, const QImage& topLeft);
+  // A new frame size and loaded picture at once, drawn once.
+  void LoadPicture(int frameWidth, int frameHeight, const QImage& whole, const QImage& topLeft);
+  // Shows the loaded picture again by the stretch rule, over whatever was
+  // painted since it was loaded.
+  void ShowLoadedPicture() { RenderLoaded(); }
   bool Stretch() const { return stretch_; }
   void SetStretch(bool on);
 
@@ -33,10 +43,12 @@ class PictureArea : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void Resize(int frameWidth, int frameHeight);
   void RenderLoaded();  // the loaded picture into W x H by the stretch rule
 
   QFrame* frame_;
-  QImage loaded_;
+  QImage whole_;
+  QImage topLeft_;
   bool stretch_ = true;
   QImage shown_;
 };

@@ -5,15 +5,21 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* parent, const QString& folder, const QString& proposed,
+                                            const QString& filter) {
+  auto dialog = std::make_unique<QFileDialog>(parent, QString(), folder, filter);
+  dialog->setFileMode(QFileDialog::ExistingFile);
+  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  if (!proposed.isEmpty()) dialog->selectFile(proposed);
+  return dialog;
+}
+
 QString UserDialogs::ChooseOpenFile(QWidget* parent, const QString& folder, const QString& proposed,
                                     const QString& filter) {
-  QFileDialog dialog(parent, QString(), folder, filter);
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  if (!proposed.isEmpty()) dialog.selectFile(proposed);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().first();
+  const auto dialog = MakeOpenDialog(parent, folder, proposed, filter);
+  if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
+  return dialog->selectedFiles().first();
 }
 
 QString UserDialogs::ChooseSaveFile(QWidget* parent, const QString& folder, const QString& proposed) {
@@ -21,7 +27,7 @@ QString UserDialogs::ChooseSaveFile(QWidget* parent, const QString& folder, cons
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.selectFile(proposed);
+  dialog.selectFile(proposed);  // Qt asks before replacing an existing file
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().first();
 }

@@ -2,9 +2,17 @@
 // real modal windows.
 #pragma once
 
+#include <memory>
+
 #include <QString>
 
+class QFileDialog;
 class QWidget;
+
+// The open dialog as ChooseOpenFile runs it: Qt's own (not the desktop's),
+// which shows the files the filter names in any letter case.
+std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* parent, const QString& folder, const QString& proposed,
+                                            const QString& filter);
 
 class UserDialogs {
  public:

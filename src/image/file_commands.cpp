@@ -1,0 +1,103 @@
+// A refused file or a failed save changes nothing: the file is read and
+// decoded, or the picture encoded and written, before any state is touched,
+// and the message goes to the error box. Only a completed save moves the
+// save folder, the name shown and the counter.
+#include "image/file_commands.h"
+
+#include <string>
+#include <vector>
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include "image/file_io.h"
+#include "image/file_panel.h"
+#include "image/picture_area.h"
+#include "image/picture_load.h"
+#include "image/save_name.h"
+#include "image/statistics_panel.h"
+#include "ui/dialogs.h"
+#include "ui/surface.h"
+
+namespace {
+
+QString FolderOf(const QString& path) {
+  QString folder = QFileInfo(path).absolutePath();
+  if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+  return folder;
+}
+
+std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// The system's messages come in the user's language and encoding.
+QString Message(const std::string& error) { return QString::fromLocal8Bit(error.c_str()); }
+
+}  // namespace
+
+const QString FileCommands::OpenFilter = QStringLiteral("Fichier Jpg (*.jpg)");
+
+FileCommands::FileCommands(QWidget* window, PictureArea* picture, FilePanel* panel, StatisticsPanel* size,
+                           FileState& files, Hooks hooks)
+    : QObject(window),
+      window_(window),
+      picture_(picture),
+      panel_(panel),
+      size_(size),
+      files_(files),
+      hooks_(std::move(hooks)) {
+  connect(panel_->SpBLoad, &QToolButton::clicked, this, [this] { OpenImage(); });
+  connect(panel_->SpeedButton5, &QToolButton::clicked, this, [this] { SaveImage(); });
+  connect(panel_->CheckBox1, &QCheckBox::toggled, this, [this](bool on) { CheckBox1Change(on); });
+}
+
+void FileCommands::OpenImage() {
+  UserDialogs& dialogs = hooks_.dialogs();
+  const QString path =
+      dialogs.ChooseOpenFile(window_, QString::fromStdString(files_.openFolder), openProposal_, OpenFilter);
+  if (path.isEmpty()) return;
+  OpenedPicture opened;
+  {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!ReadWholeFile(LocalPath(path), bytes, error) ||
+        !OpenJpegPicture(bytes.data(), bytes.size(), opened, error)) {
+      dialogs.ShowError(window_, Message(error));
+      return;
+    }
+  }
+  const QString name = QFileInfo(path).fileName();
+  files_.openFolder = FolderOf(path).toStdString();
+  files_.saveFolder = files_.openFolder;
+  files_.currentFileName = name.toStdString();
+  openProposal_ = name;
+  panel_->Edit1->setText(name);
+  size_->ShowSize(opened.width, opened.height);
+  picture_->LoadPicture(opened.frame.width, opened.frame.height, SurfaceFromDecoded(std::move(opened.whole)),
+                        SurfaceFromDecoded(std::move(opened.topLeft)));
+  hooks_.resetControls();
+  hooks_.startCaptureTimer();
+}
+
+void FileCommands::SaveImage() {
+  UserDialogs& dialogs = hooks_.dialogs();
+  const QString proposed = QString::fromStdString(ProposedSaveName(files_.currentFileName, files_.saveCounter));
+  const QString path = dialogs.ChooseSaveFile(window_, QString::fromStdString(files_.saveFolder), proposed);
+  if (path.isEmpty()) return;
+  const QImage shown = picture_->Shown();
+  std::vector<uint8_t> jpeg;
+  std::string error;
+  if (!EncodeJpeg(shown.isNull() ? nullptr : SurfaceRow(shown, 0), SurfaceStride(shown), shown.width(),
+                  shown.height(), jpeg, error) ||
+      !WriteFileAtomically(LocalPath(path), jpeg.data(), jpeg.size(), error)) {
+    dialogs.ShowError(window_, Message(error));
+    return;
+  }
+  files_.saveFolder = FolderOf(path).toStdString();
+  panel_->Edit1->setText(QFileInfo(path).fileName());
+  ++files_.saveCounter;
+}
+
+void FileCommands::CheckBox1Change(bool checked) { picture_->SetStretch(checked); }

@@ -1,0 +1,47 @@
+// OpenImage and SaveImage with their dialogs, the file state, and the
+// "Stretch" box, wired to the file panel's buttons. The main window hands
+// over its picture area, panels and file state, and three hooks: the dialog
+// seam, ResetControls and the start of the capture timer.
+#pragma once
+
+#include <functional>
+
+#include <QObject>
+#include <QString>
+
+#include "image/file_state.h"
+
+class FilePanel;
+class PictureArea;
+class StatisticsPanel;
+class UserDialogs;
+class QWidget;
+
+class FileCommands : public QObject {
+  Q_OBJECT
+
+ public:
+  struct Hooks {
+    std::function<UserDialogs&()> dialogs;
+    std::function<void()> resetControls;
+    std::function<void()> startCaptureTimer;
+  };
+
+  FileCommands(QWidget* window, PictureArea* picture, FilePanel* panel, StatisticsPanel* size,
+               FileState& files, Hooks hooks);
+
+  void OpenImage();
+  void SaveImage();
+  void CheckBox1Change(bool checked);
+
+  static const QString OpenFilter;
+
+ private:
+  QWidget* window_;
+  PictureArea* picture_;
+  FilePanel* panel_;
+  StatisticsPanel* size_;
+  FileState& files_;
+  Hooks hooks_;
+  QString openProposal_ = QStringLiteral("*.jpg");
+};

@@ -1,0 +1,82 @@
+// libjpeg's DCT scaling does most of the reduction while decoding, at the
+// smallest scale that still leaves at least W x H pixels; the last step to
+// W x H is an area average. The unstretched corner needs the file's own
+// pixels, so a large file is decoded a second time, only down to row 650.
+#include "image/picture_load.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "image/pixel.h"
+
+namespace {
+
+int32_t ScaleEighths(int32_t w, int32_t h, int32_t areaW, int32_t areaH) {
+  for (int32_t n = 1; n < 8; ++n) {
+    const int64_t sw = (int64_t(w) * n + 7) / 8, sh = (int64_t(h) * n + 7) / 8;
+    if (sw >= areaW && sh >= areaH) return n;
+  }
+  return 8;
+}
+
+DecodedImage Crop(const DecodedImage& from, int32_t w, int32_t h) {
+  DecodedImage out;
+  out.width = std::min(from.width, w);
+  out.height = std::min(from.height, h);
+  out.pixels.resize(size_t(out.width) * out.height);
+  for (int32_t y = 0; y < out.height; ++y)
+    std::memcpy(out.pixels.data() + size_t(y) * out.width, from.pixels.data() + size_t(y) * from.width,
+                size_t(out.width) * 4);
+  return out;
+}
+
+DecodedImage Resized(const DecodedImage& from, int32_t w, int32_t h) {
+  DecodedImage out;
+  out.width = w;
+  out.height = h;
+  out.pixels.resize(size_t(w) * h);
+  ResizeWords(View(from), out.pixels.data(), w, w, h);
+  return out;
+}
+
+}  // namespace
+
+bool OpenJpegPicture(const uint8_t* data, size_t size, OpenedPicture& out, std::string& error,
+                     const JpegLimits& limits) {
+  OpenedPicture picture;
+  if (!ReadJpegSize(data, size, picture.width, picture.height, error, limits)) return false;
+  picture.frame = FitPictureArea(picture.width, picture.height);
+  const int32_t areaW = AreaSide(picture.frame.width), areaH = AreaSide(picture.frame.height);
+  JpegRequest request;
+  request.scaleEighths = ScaleEighths(picture.width, picture.height, areaW, areaH);
+  DecodedImage scaled;
+  if (!DecodeJpeg(data, size, request, scaled, error, limits)) return false;
+  if (request.scaleEighths == 8) {
+    picture.topLeft = Crop(scaled, MaxSide, MaxSide);
+  } else {
+    JpegRequest corner;
+    corner.maxRows = MaxSide;
+    corner.maxColumns = MaxSide;
+    if (!DecodeJpeg(data, size, corner, picture.topLeft, error, limits)) return false;
+  }
+  picture.whole = Resized(scaled, areaW, areaH);
+  out = std::move(picture);
+  return true;
+}
+
+void RenderPicture(const WordsView& whole, const WordsView& topLeft, bool stretch, uint32_t* out,
+                   int32_t stride, int32_t w, int32_t h) {
+  if (w <= 0 || h <= 0) return;
+  if (stretch && whole.width > 0 && whole.height > 0) {
+    ResizeWords(whole, out, stride, w, h);
+    return;
+  }
+  for (int32_t y = 0; y < h; ++y) std::fill_n(out + ptrdiff_t(y) * stride, w, PanelGreyWord);
+  if (stretch) return;
+  const int32_t cw = std::min(topLeft.width, w), ch = std::min(topLeft.height, h);
+  for (int32_t y = 0; y < ch; ++y) {
+    const uint32_t* src = topLeft.words + ptrdiff_t(y) * topLeft.stride;
+    uint32_t* dst = out + ptrdiff_t(y) * stride;
+    for (int32_t x = 0; x < cw; ++x) dst[x] = src[x] | 0xFF000000u;
+  }
+}

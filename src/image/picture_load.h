@@ -1,0 +1,40 @@
+// Opening a JPEG for the picture area, and the rule by which the picture
+// area shows its loaded picture over W x H. An opened file keeps two small
+// pictures rather than its own full-size pixels: the whole picture scaled to
+// the fitted area (what "Stretch" on shows) and its top-left corner at its
+// own size (what "Stretch" off shows), so a 60-megapixel photograph never
+// costs more than a few megabytes once open.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "image/jpeg_codec.h"
+#include "image/picture_fit.h"
+#include "image/resample.h"
+
+struct OpenedPicture {
+  int32_t width = 0;  // the file's own size, shown in PaLa and PaHa
+  int32_t height = 0;
+  FrameSize frame;        // FitPictureArea of that size
+  DecodedImage whole;     // the whole picture scaled to the fitted W x H
+  DecodedImage topLeft;   // the file's own pixels from the top-left corner, at most MaxSide x MaxSide
+};
+
+// On failure returns false with the library's message and leaves out unchanged.
+bool OpenJpegPicture(const uint8_t* data, size_t size, OpenedPicture& out, std::string& error,
+                     const JpegLimits& limits = {});
+
+inline WordsView View(const DecodedImage& image) {
+  return {image.pixels.data(), image.width, image.width, image.height};
+}
+
+// The panel colour where an unstretched picture does not reach: R = G = B = 210.
+constexpr uint32_t PanelGreyWord = 0xFFD2D2D2u;
+
+// What the picture area shows over w x h: with stretch on, the whole
+// picture scaled to w x h; with it off, the top-left picture at its own size
+// from the corner, cut at w x h, on the panel grey.
+void RenderPicture(const WordsView& whole, const WordsView& topLeft, bool stretch, uint32_t* out,
+                   int32_t stride, int32_t w, int32_t h);

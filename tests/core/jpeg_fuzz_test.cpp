@@ -1,0 +1,77 @@
+// The fuzzing entry over damaged and hostile files made from good ones: every
+// cut, scattered byte changes, rewritten header fields, and the files of
+// other encoders. Each must open within the decoder's promises or be refused
+// with a message.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "jpeg_fuzz.h"
+#include "jpeg_maker.h"
+#include "scratch_fs.h"
+
+namespace {
+
+struct Seed {
+  std::string name;
+  std::vector<uint8_t> bytes;
+};
+
+std::vector<Seed> Seeds() {
+  const std::vector<uint32_t> picture = TestPicture(70, 45);
+  auto make = [&](const char* name, auto set) {
+    JpegRecipe r;
+    set(r);
+    return Seed{name, MakeJpeg(picture, 70, 45, r)};
+  };
+  std::vector<Seed> seeds = {
+      make("baseline", [](JpegRecipe&) {}),
+      make("progressive", [](JpegRecipe& r) { r.progressive = true; }),
+      make("arithmetic", [](JpegRecipe& r) { r.arithmetic = true; }),
+      make("arithmetic progressive", [](JpegRecipe& r) { r.arithmetic = r.progressive = true; }),
+      make("restarts", [](JpegRecipe& r) { r.restartRows = 1; }),
+      make("greyscale", [](JpegRecipe& r) { r.colour = JpegColour::Grey; }),
+      make("YCCK", [](JpegRecipe& r) { r.colour = JpegColour::Ycck; }),
+      make("100 scans", [](JpegRecipe& r) { r.scans = 100; }),
+  };
+  for (const char* file : {"testorig.jpg", "testimgari.jpg", "monkey12.jpg"})
+    seeds.push_back({file, ReadBytes(QUORVEL_TESTDATA "/jpeg/" + std::string(file))});
+  return seeds;
+}
+
+TEST(JpegFuzzEntry, DamagedAndHostileFiles) {
+  for (const Seed& seed : Seeds()) {
+    SCOPED_TRACE(seed.name);
+    const std::vector<uint8_t>& good = seed.bytes;
+    ASSERT_FALSE(good.empty());
+    EXPECT_TRUE(FuzzOneJpeg(good.data(), good.size()));
+    for (size_t n = 0; n < good.size(); n += 1 + good.size() / 97) {
+      SCOPED_TRACE("cut at " + std::to_string(n));
+      ASSERT_TRUE(FuzzOneJpeg(good.data(), n));
+    }
+    uint32_t state = 12345;
+    auto next = [&state] { return state = state * 1664525u + 1013904223u, state >> 8; };
+    for (int round = 0; round < 100; ++round) {
+      std::vector<uint8_t> bytes = good;
+      const int changes = 1 + int(next() % 8);
+      for (int c = 0; c < changes; ++c) bytes[next() % bytes.size()] = uint8_t(next());
+      SCOPED_TRACE("changed bytes, round " + std::to_string(round));
+      ASSERT_TRUE(FuzzOneJpeg(bytes.data(), bytes.size()));
+    }
+    // The frame header's sizes, sample precision, components and sampling.
+    for (size_t i = 2; i + 12 < good.size(); ++i) {
+      if (good[i] != 0xFF || (good[i + 1] & 0xF0) != 0xC0 || good[i + 1] == 0xC4 || good[i + 1] == 0xCC) continue;
+      for (size_t field = i + 4; field < i + 13; ++field)
+        for (uint8_t value : {0x00, 0x01, 0x07, 0x11, 0x44, 0x80, 0xFF}) {
+          std::vector<uint8_t> bytes = good;
+          bytes[field] = value;
+          SCOPED_TRACE("header byte " + std::to_string(field - i) + " = " + std::to_string(value));
+          ASSERT_TRUE(FuzzOneJpeg(bytes.data(), bytes.size()));
+        }
+      break;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,599 @@
+// Opening and saving JPEG files in the main window, through the dialog seam:
+// the fit, the shown and captured pictures, the stretch setting, the file
+// state and proposals, and the failures that must change nothing.
+#include <QtTest>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include "app/quorvel_main.h"
+#include "image/file_commands.h"
+#include "image/jpeg_codec.h"
+#include "image/picture_area.h"
+#include "image/pixel.h"
+#include "image/resample.h"
+#include "jpeg_maker.h"
+#include "scratch_fs.h"
+#include "ui/dialogs.h"
+#include "ui/surface.h"
+
+namespace {
+
+const QString kTestData = QStringLiteral(QUORVEL_TESTDATA "/jpeg/");
+
+// Answers the dialogs from a script and records what they were asked.
+class ScriptedDialogs : public UserDialogs {
+ public:
+  struct Call {
+    QString folder, proposed, filter;
+  };
+  QStringList openAnswers, saveAnswers;  // taken in order; none left is a cancel
+  QList<Call> openCalls, saveCalls;
+  QStringList errors;
+
+  QString ChooseOpenFile(QWidget*, const QString& folder, const QString& proposed,
+                         const QString& filter) override {
+    openCalls.append({folder, proposed, filter});
+    return openAnswers.isEmpty() ? QString() : openAnswers.takeFirst();
+  }
+  QString ChooseSaveFile(QWidget*, const QString& folder, const QString& proposed) override {
+    saveCalls.append({folder, proposed, {}});
+    return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
+  }
+  void ShowError(QWidget*, const QString& message) override { errors.append(message); }
+};
+
+QString SystemMessage(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+
+std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+QString Write(const ScratchDir& dir, const QString& name, const std::vector<uint8_t>& bytes) {
+  const QString path = QString::fromStdString(dir.Path()) + QLatin1Char('/') + name;
+  if (!WriteBytes(Local(path), bytes)) qFatal("cannot write %s", qPrintable(path));
+  return path;
+}
+
+DecodedImage DecodeFile(const QString& path) {
+  const std::vector<uint8_t> bytes = ReadBytes(Local(path));
+  DecodedImage image;
+  std::string error;
+  if (!DecodeJpeg(bytes.data(), bytes.size(), image, error)) qWarning("%s", error.c_str());
+  return image;
+}
+
+std::vector<uint32_t> ShownWords(const QImage& shown) {
+  std::vector<uint32_t> words;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) words.push_back(SurfaceRow(shown, y)[x] | 0xFF000000u);
+  return words;
+}
+
+double MeanError(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  if (a.size() != b.size() || a.empty()) return 1e9;
+  double sum = 0;
+  for (size_t i = 0; i < a.size(); ++i)
+    for (int c = 0; c < 3; ++c) sum += std::abs(int(a[i] >> (8 * c) & 255) - int(b[i] >> (8 * c) & 255));
+  return sum / (3.0 * double(a.size()));
+}
+
+std::vector<uint32_t> Scaled(const std::vector<uint32_t>& words, int w, int h, int toW, int toH) {
+  std::vector<uint32_t> out(size_t(toW) * toH);
+  ResizeWords({words.data(), w, w, h}, out.data(), toW, toW, toH);
+  return out;
+}
+
+// Everything a refused file or a failed save must leave as it was.
+struct Snapshot {
+  QImage shown;
+  QSize frame;
+  QStringList labels;
+  QString edit1;
+  FileState files;
+  bool timer;
+  std::vector<char> buffers;
+};
+
+// The main window after its start sequence, with scripted dialogs.
+class Session {
+ public:
+  Session() {
+    main.SetSettingsPath(QString::fromStdString(dir.File("Quorvel.ini")));
+    main.SetDialogs(&dialogs);
+    main.show();
+    if (!QTest::qWaitForWindowExposed(&main)) qFatal("main window not exposed");
+    main.RunStartTimerNow();
+  }
+
+  template <typename T>
+  T* Find(const char* name) {
+    T* c = main.findChild<T*>(QString::fromUtf8(name));
+    if (!c) qFatal("control %s not found", name);
+    return c;
+  }
+  PictureArea& Area() { return *main.Picture(); }
+  QSize AreaSize() { return {Area().ImageWidth(), Area().ImageHeight()}; }
+  QString Label(const char* name) { return Find<QLabel>(name)->text(); }
+  QString Edit1() { return Find<QLineEdit>("Edit1")->text(); }
+
+  void Open(const QString& path) {
+    dialogs.openAnswers = {path};
+    Find<QToolButton>("SpBLoad")->click();
+  }
+  void OpenByMenu(const QString& path) {
+    dialogs.openAnswers = {path};
+    Find<QAction>("MenuItem6")->trigger();
+  }
+  void Save(const QString& path) {
+    dialogs.saveAnswers = {path};
+    Find<QAction>("MenuItem5")->trigger();
+  }
+  void SaveByButton(const QString& path) {
+    dialogs.saveAnswers = {path};
+    Find<QToolButton>("SpeedButton5")->click();
+  }
+
+  Snapshot Take() {
+    Snapshot s;
+    s.shown = Area().Shown().copy();
+    s.frame = Find<QFrame>("PaImg1")->size();
+    for (const char* name : {"PaLa", "PaHa", "PaLumRGB", "PaLumHSL", "PaMoyR", "PaMoyG", "PaMoyB", "PaMoyY"})
+      s.labels << Label(name);
+    s.edit1 = Edit1();
+    s.files = main.Files();
+    s.timer = main.StartTimerActive();
+    for (const ImageBuffer* b : {&OrigImage, &MemImage, &WorkImage}) {
+      const char* bytes = reinterpret_cast<const char*>(*b);
+      s.buffers.insert(s.buffers.end(), bytes, bytes + sizeof(ImageBuffer));
+    }
+    return s;
+  }
+
+  static void Compare(const Snapshot& a, const Snapshot& b) {
+    QVERIFY(a.shown == b.shown);
+    QCOMPARE(a.frame, b.frame);
+    QCOMPARE(a.labels, b.labels);
+    QCOMPARE(a.edit1, b.edit1);
+    QCOMPARE(a.files.currentFileName, b.files.currentFileName);
+    QCOMPARE(a.files.openFolder, b.files.openFolder);
+    QCOMPARE(a.files.saveFolder, b.files.saveFolder);
+    QCOMPARE(a.files.saveCounter, b.files.saveCounter);
+    QCOMPARE(a.timer, b.timer);
+    QVERIFY(a.buffers == b.buffers);
+  }
+
+  // The captured image over W x H, as colour words with an opaque top byte.
+  std::vector<uint32_t> Captured() {
+    std::vector<uint32_t> words;
+    for (int y = 0; y < Area().ImageHeight(); ++y)
+      for (int x = 0; x < Area().ImageWidth(); ++x) words.push_back(At(OrigImage, x, y).colour | 0xFF000000u);
+    return words;
+  }
+
+  ScratchDir dir;
+  ScriptedDialogs dialogs;
+  TWdMain main;
+};
+
+struct Flavour {
+  const char* name;
+  JpegRecipe recipe;
+  bool ink = false;
+};
+
+std::vector<Flavour> Flavours() {
+  auto with = [](auto set) {
+    JpegRecipe r;
+    set(r);
+    return r;
+  };
+  return {
+      {"baseline", {}},
+      {"baseline 4-4-4", with([](JpegRecipe& r) { r.subsample = false; })},
+      {"progressive", with([](JpegRecipe& r) { r.progressive = true; })},
+      {"arithmetic", with([](JpegRecipe& r) { r.arithmetic = true; })},
+      {"restart intervals", with([](JpegRecipe& r) { r.restartRows = 1; })},
+      {"greyscale", with([](JpegRecipe& r) { r.colour = JpegColour::Grey; })},
+      {"Adobe CMYK", with([](JpegRecipe& r) { r.colour = JpegColour::Cmyk; }), true},
+      {"Adobe YCCK", with([](JpegRecipe& r) { r.colour = JpegColour::Ycck; }), true},
+  };
+}
+
+}  // namespace
+
+class FileCommandsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void OpenFitsShowsAndCapturesAfterTheTimer();
+  void EveryFlavourOpensAndSavesBack();
+  void FilesFromOtherEncoders();
+  void ProposedNamesAndFolders();
+  void SaveWritesWhatTheAreaShowsUnderTheTypedName();
+  void CancelChangesNothing();
+  void RefusedFilesChangeNothing();
+  void DamagedFilesOpen();
+  void OperationDuringTheWaitDoesNotReachTheCapture();
+  void StretchOffShowsThePictureOnGrey();
+  void StretchChangeRedrawsOnly();
+  void FailedSavesChangeNothing();
+  void FullOrReadOnlyDiskChangesNothing();
+  void OpenDialogShowsJpgInAnyCase();
+};
+
+void FileCommandsTest::OpenFitsShowsAndCapturesAfterTheTimer() {
+  Session s;
+  const std::vector<uint32_t> source = TestPicture(1300, 976);
+  const QString path = Write(s.dir, QStringLiteral("Rivière à l'été 写真.jpg"), MakeJpeg(source, 1300, 976));
+  const std::vector<uint32_t> before = s.Captured();
+  s.OpenByMenu(path);
+  QVERIFY(s.dialogs.errors.isEmpty());
+  QCOMPARE(s.dialogs.openCalls.size(), 1);
+  QCOMPARE(s.dialogs.openCalls[0].folder, QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+  QCOMPARE(s.dialogs.openCalls[0].proposed, QStringLiteral("*.jpg"));
+  QCOMPARE(s.dialogs.openCalls[0].filter, QStringLiteral("Fichier Jpg (*.jpg)"));
+  QCOMPARE(s.Label("PaLa"), QStringLiteral("1300"));
+  QCOMPARE(s.Label("PaHa"), QStringLiteral("976"));
+  QCOMPARE(s.Edit1(), QStringLiteral("Rivière à l'été 写真.jpg"));
+  QCOMPARE(s.Find<QFrame>("PaImg1")->size(), QSize(654, 492));
+  QCOMPARE(s.AreaSize(), QSize(650, 488));
+  QCOMPARE(s.main.Files().currentFileName, std::string("Rivière à l'été 写真.jpg"));
+  QCOMPARE(s.main.Files().openFolder, s.dir.Path() + "/");
+  QCOMPARE(s.main.Files().saveFolder, s.dir.Path() + "/");
+  // Until the timer, the buffers hold the previous picture.
+  QVERIFY(s.main.StartTimerActive());
+  QVERIFY(s.main.isEnabled());
+  QVERIFY(std::equal(before.begin(), before.begin() + 650 * 488, s.Captured().begin()));
+  s.main.RunStartTimerNow();
+  const std::vector<uint32_t> captured = s.Captured();
+  QCOMPARE(captured, ShownWords(s.Area().Shown()));
+  QVERIFY(MeanError(captured, Scaled(source, 1300, 976, 650, 488)) < 3.0);
+  QVERIFY(!s.Label("PaLumRGB").isEmpty());
+  QCOMPARE(At(MemImage, 321, 123).colour, At(OrigImage, 321, 123).colour);
+  QCOMPARE(At(WorkImage, 321, 123).colour, At(OrigImage, 321, 123).colour);
+}
+
+void FileCommandsTest::EveryFlavourOpensAndSavesBack() {
+  Session s;
+  const int w = 301, h = 203;  // 650 x 438
+  for (const Flavour& f : Flavours()) {
+    const QByteArray trace(f.name);
+    std::vector<uint32_t> pixels = TestPicture(w, h);
+    std::vector<uint32_t> expected = pixels;
+    if (f.ink)
+      for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = (pixels[i] & 0x00FFFFFFu) | 0x30000000u,
+                                                 expected[i] = InkToRgb(pixels[i]);
+    if (f.recipe.colour == JpegColour::Grey)
+      for (uint32_t& p : expected) p = 0xFF000000u | (p & 255) * 0x010101u;
+    const QString path =
+        Write(s.dir, QString::fromUtf8(f.name) + QStringLiteral(".jpg"), MakeJpeg(pixels, w, h, f.recipe));
+    s.Open(path);
+    QVERIFY2(s.dialogs.errors.isEmpty(), qPrintable(s.dialogs.errors.join(' ')));
+    QVERIFY2(s.Label("PaLa") == QStringLiteral("301") && s.Label("PaHa") == QStringLiteral("203"), trace);
+    QCOMPARE(s.AreaSize(), QSize(650, 438));
+    s.main.RunStartTimerNow();
+    const std::vector<uint32_t> captured = s.Captured();
+    QVERIFY2(MeanError(captured, Scaled(expected, w, h, 650, 438)) < 4.0, trace);
+    if (f.recipe.colour == JpegColour::Grey)
+      for (uint32_t c : captured) QVERIFY2((c & 255) == (c >> 8 & 255) && (c & 255) == (c >> 16 & 255), trace);
+
+    const QString saved = QString::fromStdString(s.dir.File(std::string(f.name) + " saved.jpg"));
+    s.SaveByButton(saved);
+    QVERIFY2(s.dialogs.errors.isEmpty(), qPrintable(s.dialogs.errors.join(' ')));
+    const DecodedImage back = DecodeFile(saved);
+    QCOMPARE(back.width, 650);
+    QCOMPARE(back.height, 438);
+    QVERIFY2(MeanError(back.pixels, captured) < 3.0, trace);
+  }
+}
+
+void FileCommandsTest::FilesFromOtherEncoders() {
+  Session s;
+  for (const char* name : {"testorig.jpg", "testimgari.jpg"}) {
+    s.Open(kTestData + QLatin1String(name));
+    QVERIFY2(s.dialogs.errors.isEmpty(), name);
+    QCOMPARE(s.Label("PaLa"), QStringLiteral("227"));
+    QCOMPARE(s.Label("PaHa"), QStringLiteral("149"));
+    QCOMPARE(s.AreaSize(), QSize(650, 427));
+    QCOMPARE(s.main.Files().currentFileName, std::string(name));
+  }
+  // The folder the program read from is where the dialogs start; reading
+  // changes nothing there.
+  QCOMPARE(QString::fromStdString(s.main.Files().openFolder), QDir::cleanPath(kTestData) + QLatin1Char('/'));
+  s.Open(kTestData + QStringLiteral("monkey12.jpg"));
+  QCOMPARE(s.dialogs.errors, QStringList{QStringLiteral("Unsupported JPEG data precision 12")});
+  QCOMPARE(s.main.Files().currentFileName, std::string("testimgari.jpg"));
+}
+
+void FileCommandsTest::ProposedNamesAndFolders() {
+  Session s;
+  const QString out = QString::fromStdString(s.dir.File("sorties"));
+  QVERIFY(QDir().mkpath(out));
+  s.Save(out + QStringLiteral("/premier.jpg"));
+  s.Save(out + QStringLiteral("/second.jpg"));
+  const QString photo = Write(s.dir, QStringLiteral("photo.jpg"), MakeJpeg(TestPicture(64, 48), 64, 48));
+  s.Open(photo);
+  s.Save(out + QStringLiteral("/troisième.jpg"));
+  s.Open(photo);
+  QVERIFY(s.dialogs.errors.isEmpty());
+  QCOMPARE(s.dialogs.saveCalls.size(), 3);
+  const QString appFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+  QCOMPARE(s.dialogs.saveCalls[0].proposed, QStringLiteral("Oiseau-2.jpg"));
+  QCOMPARE(s.dialogs.saveCalls[0].folder, appFolder);
+  QCOMPARE(s.dialogs.saveCalls[1].proposed, QStringLiteral("Oiseau-3.jpg"));
+  QCOMPARE(s.dialogs.saveCalls[1].folder, out + QLatin1Char('/'));
+  // Opening sets the save folder to the folder read from.
+  QCOMPARE(s.dialogs.saveCalls[2].proposed, QStringLiteral("photo-4.jpg"));
+  QCOMPARE(s.dialogs.saveCalls[2].folder, QString::fromStdString(s.dir.Path()) + QLatin1Char('/'));
+  QCOMPARE(s.dialogs.openCalls[0].proposed, QStringLiteral("*.jpg"));
+  QCOMPARE(s.dialogs.openCalls[0].folder, appFolder);
+  QCOMPARE(s.dialogs.openCalls[1].proposed, QStringLiteral("photo.jpg"));
+  QCOMPARE(s.dialogs.openCalls[1].folder, QString::fromStdString(s.dir.Path()) + QLatin1Char('/'));
+  QCOMPARE(s.main.Files().saveCounter, 5);
+  // A save does not change the name the next proposal is built on.
+  QCOMPARE(s.main.Files().currentFileName, std::string("photo.jpg"));
+}
+
+void FileCommandsTest::SaveWritesWhatTheAreaShowsUnderTheTypedName() {
+  Session s;
+  const QString big = Write(s.dir, QStringLiteral("grande.jpg"), MakeJpeg(TestPicture(4000, 3000), 4000, 3000));
+  s.Open(big);
+  s.main.RunStartTimerNow();
+  // An operation's result is what the picture area shows, and what is saved.
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 650; ++x) SetPixel(At(WorkImage, x, y), 250, 20, 30);
+  s.main.PaintBuffer(650, 488);
+  const QString typed = QString::fromStdString(s.dir.File("sans extension"));
+  s.Save(typed);
+  QVERIFY(s.dialogs.errors.isEmpty());
+  QVERIFY(QFileInfo::exists(typed));
+  QVERIFY(!QFileInfo::exists(typed + QStringLiteral(".jpg")));
+  QCOMPARE(s.Edit1(), QStringLiteral("sans extension"));
+  QCOMPARE(s.main.Files().saveCounter, 3);
+  const DecodedImage back = DecodeFile(typed);
+  QCOMPARE(back.width, 650);
+  QCOMPARE(back.height, 488);
+  QVERIFY(MeanError(back.pixels, ShownWords(s.Area().Shown())) < 3.0);
+  const uint32_t red = back.pixels[50 * 650 + 300];
+  QVERIFY(std::abs(int(red & 255) - 250) < 8 && (red >> 8 & 255) < 30);
+  // Saving again over the same name replaces the file.
+  s.Save(typed);
+  QVERIFY(s.dialogs.errors.isEmpty());
+  QCOMPARE(FolderEntries(s.dir.Path()), (std::vector<std::string>{"grande.jpg", "sans extension"}));
+}
+
+void FileCommandsTest::CancelChangesNothing() {
+  Session s;
+  const Snapshot before = s.Take();
+  s.OpenByMenu(QString());
+  s.Find<QToolButton>("SpeedButton5")->click();
+  QCOMPARE(s.dialogs.openCalls.size(), 1);
+  QCOMPARE(s.dialogs.saveCalls.size(), 1);
+  QVERIFY(s.dialogs.errors.isEmpty());
+  Session::Compare(s.Take(), before);
+}
+
+void FileCommandsTest::RefusedFilesChangeNothing() {
+  Session s;
+  const std::vector<uint32_t> small = TestPicture(64, 64);
+  const std::vector<uint8_t> baseline = MakeJpeg(small, 64, 64);
+  s.Open(Write(s.dir, QStringLiteral("bonne.jpg"), MakeJpeg(TestPicture(500, 700), 500, 700)));
+  s.main.RunStartTimerNow();
+  QVERIFY(s.dialogs.errors.isEmpty());
+
+  std::vector<uint8_t> huge = baseline;
+  for (size_t i = 2; i + 9 < huge.size(); ++i)
+    if (huge[i] == 0xFF && huge[i + 1] == 0xC0) {
+      huge[i + 5] = huge[i + 7] = 0xFF;
+      huge[i + 6] = huge[i + 8] = 0xDC;  // 65500 x 65500
+      break;
+    }
+  JpegRecipe manyScans;
+  manyScans.scans = 101;
+  const std::string text = "not a picture";
+  struct Case {
+    QString name;
+    std::vector<uint8_t> bytes;
+    QString message;
+  };
+  const std::vector<Case> cases = {
+      {QStringLiteral("vide.jpg"), {}, QStringLiteral("Empty input file")},
+      {QStringLiteral("image.png.jpg"), {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A},
+       QStringLiteral("Not a JPEG file: starts with 0x89 0x50")},
+      {QStringLiteral("texte.jpg"), std::vector<uint8_t>(text.begin(), text.end()),
+       QStringLiteral("Not a JPEG file: starts with 0x6e 0x6f")},
+      {QStringLiteral("géante.jpg"), huge,
+       QStringLiteral("Image too large: 65500 x 65500 pixels (the limit is 300 megapixels)")},
+      {QStringLiteral("balayages.jpg"), MakeJpeg(small, 64, 64, manyScans),
+       QStringLiteral("Too many scans in JPEG file (more than 100)")},
+      {QStringLiteral("en-tête coupé.jpg"), std::vector<uint8_t>(baseline.begin(), baseline.begin() + 100),
+       QStringLiteral("JPEG datastream contains no image")},
+  };
+  const Snapshot before = s.Take();
+  for (const Case& c : cases) {
+    s.dialogs.errors.clear();
+    s.Open(Write(s.dir, c.name, c.bytes));
+    QCOMPARE(s.dialogs.errors, QStringList{c.message});
+    Session::Compare(s.Take(), before);
+  }
+  s.dialogs.errors.clear();
+  s.Open(QString::fromStdString(s.dir.File("absente.jpg")));
+  QCOMPARE(s.dialogs.errors, QStringList{SystemMessage(ENOENT)});
+  Session::Compare(s.Take(), before);
+  // The next open still starts where the last good file was read.
+  QCOMPARE(s.dialogs.openCalls.last().proposed, QStringLiteral("bonne.jpg"));
+}
+
+void FileCommandsTest::DamagedFilesOpen() {
+  Session s;
+  const std::vector<uint8_t> good = MakeJpeg(TestPicture(400, 300), 400, 300);
+  std::vector<uint8_t> corrupt = good;
+  for (size_t i = good.size() / 3; i < good.size() / 3 + 40; ++i) corrupt[i] = uint8_t(i * 37 % 251);
+  const std::vector<uint8_t> cut(good.begin(), good.begin() + good.size() / 2);
+  for (const auto& [name, bytes] : {std::pair{QStringLiteral("coupée.jpg"), cut},
+                                    std::pair{QStringLiteral("abîmée.jpg"), corrupt}}) {
+    s.Open(Write(s.dir, name, bytes));
+    QVERIFY2(s.dialogs.errors.isEmpty(), qPrintable(name));
+    QCOMPARE(s.Edit1(), name);
+    QCOMPARE(s.AreaSize(), QSize(650, 488));
+    QVERIFY(s.main.StartTimerActive());
+    s.main.RunStartTimerNow();
+  }
+  // The part the cut file never reached is the library's grey, scaled.
+  s.Open(Write(s.dir, QStringLiteral("coupée.jpg"), cut));
+  s.main.RunStartTimerNow();
+  QCOMPARE(At(OrigImage, 300, 487).colour, 0x808080u);
+}
+
+void FileCommandsTest::OperationDuringTheWaitDoesNotReachTheCapture() {
+  Session s;
+  const std::vector<uint32_t> source = TestPicture(800, 600);
+  s.Open(Write(s.dir, QStringLiteral("nouvelle.jpg"), MakeJpeg(source, 800, 600)));
+  const QImage opened = s.Area().Shown().copy();
+  // The window stays enabled for 600 ms: an operation paints a result of the
+  // previous image over the new picture area.
+  QVERIFY(s.Find<QWidget>("PaSelect")->isEnabled());
+  for (int y = 0; y < 488; ++y)
+    for (int x = 0; x < 650; ++x) SetPixel(At(WorkImage, x, y), 9, 9, 9);
+  s.main.PaintBuffer(650, 488);
+  s.main.RunStartTimerNow();
+  QVERIFY(s.Area().Shown() == opened);
+  QCOMPARE(s.Captured(), ShownWords(opened));
+  QCOMPARE(At(WorkImage, 10, 10).colour, At(OrigImage, 10, 10).colour);
+}
+
+void FileCommandsTest::StretchOffShowsThePictureOnGrey() {
+  Session s;
+  QCheckBox* stretch = s.Find<QCheckBox>("CheckBox1");
+  QVERIFY(stretch->isChecked());
+  stretch->click();
+  QVERIFY(!s.Area().Stretch());
+  const std::vector<uint8_t> bytes = MakeJpeg(TestPicture(400, 300), 400, 300);
+  const QString path = Write(s.dir, QStringLiteral("petite.jpg"), bytes);
+  s.Open(path);
+  s.main.RunStartTimerNow();
+  QCOMPARE(s.AreaSize(), QSize(650, 488));
+  const DecodedImage file = DecodeFile(path);
+  for (int y = 0; y < 488; ++y)
+    for (int x = 0; x < 650; ++x) {
+      const PixelRec& p = At(OrigImage, x, y);
+      const uint32_t expected = x < 400 && y < 300 ? file.pixels[size_t(y) * 400 + x] & 0xFFFFFFu : 0xD2D2D2u;
+      if (p.colour != expected) QFAIL(qPrintable(QStringLiteral("pixel %1, %2").arg(x).arg(y)));
+    }
+  const PixelRec& grey = At(OrigImage, 500, 400);
+  QCOMPARE(int(grey.r), 210);
+  QCOMPARE(grey.s, 0);
+  QCOMPARE(grey.l, 82);
+  QCOMPARE(std::memcmp(&At(MemImage, 500, 400), &grey, sizeof grey), 0);
+}
+
+void FileCommandsTest::StretchChangeRedrawsOnly() {
+  Session s;
+  const QString path = Write(s.dir, QStringLiteral("large.jpg"), MakeJpeg(TestPicture(1300, 976), 1300, 976));
+  s.Open(path);
+  s.main.RunStartTimerNow();
+  const QImage stretched = s.Area().Shown().copy();
+  // An operation's result shown, then the setting changed both ways.
+  for (int y = 0; y < 488; ++y)
+    for (int x = 0; x < 650; ++x) SetPixel(At(WorkImage, x, y), 1, 2, 3);
+  s.main.PaintBuffer(650, 488);
+  Snapshot before = s.Take();
+  QCheckBox* stretch = s.Find<QCheckBox>("CheckBox1");
+  stretch->click();
+  const DecodedImage file = DecodeFile(path);
+  std::vector<uint32_t> corner;
+  for (int y = 0; y < 488; ++y)
+    for (int x = 0; x < 650; ++x) corner.push_back(file.pixels[size_t(y) * 1300 + x]);
+  QCOMPARE(ShownWords(s.Area().Shown()), corner);
+  Snapshot after = s.Take();
+  before.shown = after.shown;
+  Session::Compare(after, before);
+  stretch->click();
+  QVERIFY(s.Area().Shown() == stretched);
+}
+
+// Grain that no JPEG of quality 75 fits into 64 KB, opened and captured.
+void OpenGrain(Session& s) {
+  std::vector<uint32_t> grain(650 * 650);
+  uint32_t seed = 5;
+  for (uint32_t& p : grain) seed = seed * 1664525u + 1013904223u, p = seed >> 8;
+  JpegRecipe fine;
+  fine.quality = 98;
+  s.Open(Write(s.dir, QStringLiteral("grain.jpg"), MakeJpeg(grain, 650, 650, fine)));
+  s.main.RunStartTimerNow();
+}
+
+void FileCommandsTest::FailedSavesChangeNothing() {
+  Session s;
+  OpenGrain(s);
+  QVERIFY(s.dialogs.errors.isEmpty());
+  const Snapshot before = s.Take();
+  QVERIFY(QDir().mkpath(QString::fromStdString(s.dir.File("dossier.jpg"))));
+  s.Save(QString::fromStdString(s.dir.File("dossier.jpg")));
+  QCOMPARE(s.dialogs.errors, QStringList{SystemMessage(EISDIR)});
+  Session::Compare(s.Take(), before);
+  s.dialogs.errors.clear();
+  s.Save(QString::fromStdString(s.dir.File("absent/grain-2.jpg")));
+  QCOMPARE(s.dialogs.errors, QStringList{SystemMessage(ENOENT)});
+  Session::Compare(s.Take(), before);
+
+  // A 2000 x 1 picture leaves an empty picture area, which makes no JPEG.
+  s.Open(Write(s.dir, QStringLiteral("ligne.jpg"), MakeJpeg(TestPicture(2000, 1), 2000, 1)));
+  QCOMPARE(s.AreaSize(), QSize(650, 0));
+  s.main.RunStartTimerNow();
+  const Snapshot empty = s.Take();
+  s.dialogs.errors.clear();
+  s.Save(QString::fromStdString(s.dir.File("ligne-2.jpg")));
+  QCOMPARE(s.dialogs.errors, QStringList{QStringLiteral("Empty JPEG image (DNL not supported)")});
+  Session::Compare(s.Take(), empty);
+  QCOMPARE(FolderEntries(s.dir.Path()), (std::vector<std::string>{"dossier.jpg", "grain.jpg", "ligne.jpg"}));
+}
+
+void FileCommandsTest::FullOrReadOnlyDiskChangesNothing() {
+  MountedFolder disk(64 * 1024, true);
+  if (!disk.Available()) QSKIP("mounting a tmpfs needs root");
+  Session s;
+  OpenGrain(s);
+  const std::vector<uint8_t> old(30000, 0x5A);
+  QVERIFY(WriteBytes(disk.File("grain-2.jpg"), old));
+  const Snapshot before = s.Take();
+  s.Save(QString::fromStdString(disk.File("grain-2.jpg")));
+  QCOMPARE(s.dialogs.errors, QStringList{SystemMessage(ENOSPC)});
+  Session::Compare(s.Take(), before);
+  QVERIFY(ReadBytes(disk.File("grain-2.jpg")) == old);
+  QCOMPARE(FolderEntries(disk.Path()), std::vector<std::string>{"grain-2.jpg"});
+
+  QVERIFY(disk.MakeReadOnly());
+  s.dialogs.errors.clear();
+  s.Save(QString::fromStdString(disk.File("nouvelle.jpg")));
+  QCOMPARE(s.dialogs.errors, QStringList{SystemMessage(EROFS)});
+  Session::Compare(s.Take(), before);
+  QCOMPARE(FolderEntries(disk.Path()), std::vector<std::string>{"grain-2.jpg"});
+}
+
+void FileCommandsTest::OpenDialogShowsJpgInAnyCase() {
+  ScratchDir dir;
+  for (const char* name : {"a.jpg", "B.JPG", "c.Jpg", "d.png", "e.jpeg", "f.jpg.txt"})
+    QVERIFY(WriteBytes(dir.File(name), {1}));
+  const QString folder = QString::fromStdString(dir.Path());
+  const auto dialog = MakeOpenDialog(nullptr, folder, QStringLiteral("*.jpg"), FileCommands::OpenFilter);
+  QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("Fichier Jpg (*.jpg)")});
+  auto* model = dialog->findChild<QFileSystemModel*>();
+  QVERIFY(model);
+  const QModelIndex root = model->index(folder);
+  QTRY_COMPARE(model->rowCount(root), 3);
+  QStringList shown;
+  for (int row = 0; row < model->rowCount(root); ++row) shown << model->index(row, 0, root).data().toString();
+  shown.sort();
+  QCOMPARE(shown, (QStringList{QStringLiteral("B.JPG"), QStringLiteral("a.jpg"), QStringLiteral("c.Jpg")}));
+}
+
+QTEST_MAIN(FileCommandsTest)
+#include "file_commands_test.moc"
