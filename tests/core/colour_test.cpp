@@ -1,6 +1,9 @@
 // RGB <-> HSL and the luminance sums.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+
 #include "colour/hsl.h"
 #include "colour/round.h"
 
@@ -17,6 +20,23 @@ TEST(Round, TiesGoToEven) {
   EXPECT_EQ(Round(8.5), 8);
   EXPECT_EQ(Round(-0.5), 0);
   EXPECT_EQ(Round(2.5000001), 3);
+}
+
+// Compile-time rounding must agree with std::rint on ties, near ties and signs.
+TEST(Round, SameAtCompileTime) {
+  static constexpr double values[] = {0.0,    0.5,       1.5,        2.5,       -0.5,  -1.5,
+                                      -2.5,   127.5,     8.5,        359.5,     -359.5, 360.4999,
+                                      0.1,    -0.1,      2.5000001,  1e9 + 0.5, -1e9 - 0.5,
+                                      0.49999999999999994};
+  static constexpr auto atCompileTime = [] {
+    std::array<int32_t, std::size(values)> out{};
+    for (size_t i = 0; i < std::size(values); ++i) out[i] = Round(values[i]);
+    return out;
+  }();
+  for (size_t i = 0; i < std::size(values); ++i) {
+    SCOPED_TRACE(values[i]);
+    EXPECT_EQ(atCompileTime[i], int32_t(std::rint(values[i])));
+  }
 }
 
 TEST(RgbToHsl, Cases) {
