@@ -1,6 +1,10 @@
 // RGB <-> HSL. The literal forms follow the definition step by step; the
-// public forms are the fast ones and must stay equal to them on every input.
+// tables of the fast forms are filled, at compile time, with the same double
+// operations in the same order, and the fast forms must stay equal to the
+// literal ones on every input.
 #include "colour/hsl.h"
+
+#include <array>
 
 #include "colour/round.h"
 
@@ -61,8 +65,89 @@ void HslToRgbLiteral(int32_t h, int32_t s, int32_t l, uint8_t& r, uint8_t& g, ui
   b = uint8_t(c[2]);
 }
 
-void RgbToHsl(int32_t r, int32_t g, int32_t b, int32_t& h, int32_t& s, int32_t& l) {
-  RgbToHslLiteral(r, g, b, h, s, l);
+namespace {
+
+constexpr RgbToHslTables BuildRgbToHslTables() {
+  RgbToHslTables t{};
+  // (max + min) / 510 is never within 1/102 of a half percent, so the
+  // rounding errors of the double sum never show and any pair with the sum
+  // gives its L.
+  for (int32_t sum = 0; sum <= 510; ++sum) {
+    const double max = (sum - sum / 2) / 255.0, min = (sum / 2) / 255.0;
+    const double lum = (max + min) * 0.5;
+    t.lightness[sum] = uint8_t(Round(lum * 100.0));
+  }
+  // S of max = lo + d, min = lo; the row d = 0 (grey) stays 0, as do
+  // hueStep[0][0] and its H.
+  for (int32_t d = 1; d <= 255; ++d)
+    for (int32_t lo = 0; lo + d <= 255; ++lo) {
+      const double max = (lo + d) / 255.0, min = lo / 255.0;
+      const double lum = (max + min) * 0.5;
+      const double range = max - min;
+      const double sat = lum < 0.5 ? range / (max + min) : range / ((2.0 - max) - min);
+      t.saturation[d][lo] = uint8_t(Round(sat * 100.0));
+    }
+  // The code is 3 + id(max) - id(min). Red takes its formula when r is the
+  // maximum, green when g is and r is not, blue otherwise; the sign is that of
+  // g - b, b - r or r - g. Where the minimum ties (g = b under red, say) the
+  // minimum prefers blue, then green, so q = 0 comes with the sign whose base
+  // is right: red with g = b gives 0, not 360.
+  struct Sector {
+    int32_t code, base, sign;
+  };
+  constexpr Sector sectors[] = {
+      {3 + 3 - 0, 0, +1},    // red max, blue min: g - b >= 0
+      {3 + 3 - 1, 360, -1},  // red max, green min: g - b < 0
+      {3 + 1 - 3, 120, +1},  // green max, red min: b - r > 0
+      {3 + 1 - 0, 120, -1},  // green max, blue min: b - r <= 0
+      {3 + 0 - 1, 240, +1},  // blue max, green min: r - g >= 0
+      {3 + 0 - 3, 240, -1},  // blue max, red min: r - g < 0
+  };
+  for (const Sector& s : sectors) {
+    t.sectorBase[s.code] = s.base;
+    t.sectorSign[s.code] = s.sign;
+  }
+  // q = floor((120 a + d) / (2 d)) rounds 60 a / d to nearest, and a half
+  // is where 2 d divides 120 a + d.
+  for (int32_t d = 1; d <= 255; ++d)
+    for (int32_t a = 0; a <= d; ++a) {
+      const int32_t n = 120 * a + d;
+      t.hueStep[d][a] = uint8_t(n / (2 * d) + (n % (2 * d) == 0 ? 0x80 : 0));
+    }
+  return t;
+}
+
+// r / 255 for every byte, the same quotients the literal form divides out.
+constexpr std::array<double, 256> BuildUnits() {
+  std::array<double, 256> u{};
+  for (int32_t i = 0; i < 256; ++i) u[i] = i / 255.0;
+  return u;
+}
+
+constexpr std::array<double, 256> kUnits = BuildUnits();
+
+}  // namespace
+
+constexpr RgbToHslTables kRgbToHslTables = BuildRgbToHslTables();
+
+int32_t RgbToHslLiteralHue(int32_t R, int32_t G, int32_t B) {
+  const double r = kUnits[R], g = kUnits[G], b = kUnits[B];
+  double max = r, min = r;
+  if (g > max) max = g;
+  if (b > max) max = b;
+  if (g < min) min = g;
+  if (b < min) min = b;
+  const double d = max - min;
+  double hue;
+  if (r == max)
+    hue = (g - b) / d;
+  else if (g == max)
+    hue = (b - r) / d + 2.0;
+  else
+    hue = (r - g) / d + 4.0;
+  hue = hue / 6.0;
+  if (hue < 0) hue = hue + 1.0;
+  return Round(hue * 360.0);
 }
 
 void HslToRgb(int32_t h, int32_t s, int32_t l, uint8_t& r, uint8_t& g, uint8_t& b) {

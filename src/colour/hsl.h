@@ -10,6 +10,7 @@
 //   LumY    = (0.299 R + 0.587 G) + 0.114 B
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 struct Hsl {
@@ -20,8 +21,48 @@ struct Hsl {
 void RgbToHslLiteral(int32_t r, int32_t g, int32_t b, int32_t& h, int32_t& s, int32_t& l);
 void HslToRgbLiteral(int32_t h, int32_t s, int32_t l, uint8_t& r, uint8_t& g, uint8_t& b);
 
+// The fast forms read small tables of the literal formulas' results, built
+// at compile time in hsl.cpp: constant data, safe to read from any thread and
+// ready before any code runs.
+//
+// RgbToHsl: L depends only on max + min and S only on (max, min). H lies in
+// the 60-degree sector that the order of the channels picks: base + q or
+// base - q, q = round(60 (mid - min) / d) with d = max - min, here in whole
+// numbers. The double formula gives the same q except where 60 (mid - min) / d
+// is an exact half and its rounding errors fall either way; those colours
+// (1.5 % of all) take the literal form's hue.
+struct RgbToHslTables {
+  int32_t sectorBase[8];         // by the sector code in RgbToHsl: 0, 120, 240 or 360
+  int32_t sectorSign[8];         // +1 or -1
+  uint8_t lightness[512];        // by max + min
+  uint8_t saturation[256][256];  // by [d][min]
+  uint8_t hueStep[256][256];     // by [d][mid - min]: q, plus 0x80 on an exact half
+};
+extern const RgbToHslTables kRgbToHslTables;
+
+// H as RgbToHslLiteral computes it, for r, g, b in 0..255.
+int32_t RgbToHslLiteralHue(int32_t r, int32_t g, int32_t b);
+
 // Equal to the literal forms on every input; these are the ones to call.
-void RgbToHsl(int32_t r, int32_t g, int32_t b, int32_t& h, int32_t& s, int32_t& l);
+inline void RgbToHsl(int32_t r, int32_t g, int32_t b, int32_t& h, int32_t& s, int32_t& l) {
+  if (uint32_t(r | g | b) > 255) return RgbToHslLiteral(r, g, b, h, s, l);
+  const RgbToHslTables& t = kRgbToHslTables;
+  // Channels compared as 8 v + id, ids red 3, green 1, blue 0: a tie for the
+  // maximum goes to red, then green, as in the literal form, and the ids of
+  // the maximum and minimum come out of their difference as the sector code
+  // 3 + id(max) - id(min). No branches: the order changes often in a picture.
+  const uint32_t re = uint32_t(r) * 8 + 3, ge = uint32_t(g) * 8 + 1, be = uint32_t(b) * 8;
+  const uint32_t lowGB = std::min(ge, be), highGB = ge + be - lowGB;
+  const uint32_t maxE = std::max(re, highGB), minE = std::min(re, lowGB);
+  const uint32_t spread = maxE - minE + 3;  // 8 d + code
+  const uint32_t code = spread & 7, d = spread >> 3, min = minE >> 3;
+  const uint32_t q = t.hueStep[d][uint32_t(r + g + b) - d - 3 * min];
+  s = t.saturation[d][min];
+  h = (q & 0x80) ? RgbToHslLiteralHue(r, g, b)
+                 : t.sectorBase[code] + int32_t(q) * t.sectorSign[code];
+  l = t.lightness[d + 2 * min];
+}
+
 void HslToRgb(int32_t h, int32_t s, int32_t l, uint8_t& r, uint8_t& g, uint8_t& b);
 
 inline double LumSRGB(uint8_t r, uint8_t g, uint8_t b) {
