@@ -117,6 +117,42 @@ constexpr RgbToHslTables BuildRgbToHslTables() {
   return t;
 }
 
+// Each stage of the literal form for every value that can reach it.
+constexpr HslToRgbTables BuildHslToRgbTables() {
+  HslToRgbTables t{};
+  constexpr double k = 4.25;
+  for (int32_t h = 0; h <= 360; ++h) {
+    int32_t c[3];
+    if (h <= 60) {
+      c[0] = 255; c[1] = Round(h * k); c[2] = 0;
+    } else if (h <= 120) {
+      c[0] = Round(255.0 - double(h - 60) * k); c[1] = 255; c[2] = 0;
+    } else if (h <= 180) {
+      c[0] = 0; c[1] = 255; c[2] = Round(double(h - 120) * k);
+    } else if (h <= 240) {
+      c[0] = 0; c[1] = Round(255.0 - double(h - 180) * k); c[2] = 255;
+    } else if (h <= 300) {
+      c[0] = Round(double(h - 240) * k); c[1] = 0; c[2] = 255;
+    } else {
+      c[0] = 255; c[1] = 0; c[2] = Round(255.0 - double(h - 300) * k);
+    }
+    for (int i = 0; i < 3; ++i) t.ramp[h][i] = uint8_t(c[i]);
+  }
+  for (int32_t s = 0; s <= 100; ++s) {
+    double e = (s - 100) / 100.0;
+    if (e < 0) e = -e;
+    for (int32_t v = 0; v <= 255; ++v) t.saturation[s][v] = uint8_t(Round(v - double(v - 128) * e));
+  }
+  for (int32_t l = 0; l <= 100; ++l) {
+    const double f = (l - 50) / 50.0;
+    for (int32_t v = 0; v <= 255; ++v)
+      t.lightness[l][v] = f > 0   ? uint8_t(Round(double(255 - v) * f + v))
+                          : f < 0 ? uint8_t(Round(v * f + v))
+                                  : uint8_t(v);
+  }
+  return t;
+}
+
 // r / 255 for every byte, the same quotients the literal form divides out.
 constexpr std::array<double, 256> BuildUnits() {
   std::array<double, 256> u{};
@@ -129,6 +165,7 @@ constexpr std::array<double, 256> kUnits = BuildUnits();
 }  // namespace
 
 constexpr RgbToHslTables kRgbToHslTables = BuildRgbToHslTables();
+constexpr HslToRgbTables kHslToRgbTables = BuildHslToRgbTables();
 
 int32_t RgbToHslLiteralHue(int32_t R, int32_t G, int32_t B) {
   const double r = kUnits[R], g = kUnits[G], b = kUnits[B];
@@ -148,8 +185,4 @@ int32_t RgbToHslLiteralHue(int32_t R, int32_t G, int32_t B) {
   hue = hue / 6.0;
   if (hue < 0) hue = hue + 1.0;
   return Round(hue * 360.0);
-}
-
-void HslToRgb(int32_t h, int32_t s, int32_t l, uint8_t& r, uint8_t& g, uint8_t& b) {
-  HslToRgbLiteral(h, s, l, r, g, b);
 }

@@ -43,6 +43,17 @@ extern const RgbToHslTables kRgbToHslTables;
 // H as RgbToHslLiteral computes it, for r, g, b in 0..255.
 int32_t RgbToHslLiteralHue(int32_t r, int32_t g, int32_t b);
 
+// HslToRgb: its three rounded stages are functions of small integers, the
+// saturated hue ramp of H, the pull to grey of (S, channel) and the pull to
+// white or black of (L, channel). Each stage yields bytes, which index the
+// next table.
+struct HslToRgbTables {
+  uint8_t ramp[361][4];          // by H: R, G, B of the saturated hue, and a pad byte
+  uint8_t saturation[101][256];  // by [S][channel]
+  uint8_t lightness[101][256];   // by [L][channel]
+};
+extern const HslToRgbTables kHslToRgbTables;
+
 // Equal to the literal forms on every input; these are the ones to call.
 inline void RgbToHsl(int32_t r, int32_t g, int32_t b, int32_t& h, int32_t& s, int32_t& l) {
   if (uint32_t(r | g | b) > 255) return RgbToHslLiteral(r, g, b, h, s, l);
@@ -63,7 +74,19 @@ inline void RgbToHsl(int32_t r, int32_t g, int32_t b, int32_t& h, int32_t& s, in
   l = t.lightness[d + 2 * min];
 }
 
-void HslToRgb(int32_t h, int32_t s, int32_t l, uint8_t& r, uint8_t& g, uint8_t& b);
+inline void HslToRgb(int32_t h, int32_t s, int32_t l, uint8_t& r, uint8_t& g, uint8_t& b) {
+  if (uint32_t(h) > 360 || uint32_t(s) > 100 || uint32_t(l) > 100) {
+    r = g = b = 0;
+    return;
+  }
+  const HslToRgbTables& t = kHslToRgbTables;
+  const uint8_t* ramp = t.ramp[h];
+  const uint8_t* sat = t.saturation[s];
+  const uint8_t* lum = t.lightness[l];
+  r = lum[sat[ramp[0]]];
+  g = lum[sat[ramp[1]]];
+  b = lum[sat[ramp[2]]];
+}
 
 inline double LumSRGB(uint8_t r, uint8_t g, uint8_t b) {
   return (0.2126 * double(r) + 0.7152 * double(g)) + 0.0722 * double(b);
