@@ -4,8 +4,6 @@
 // literal ones on every input.
 #include "colour/hsl.h"
 
-#include <array>
-
 #include "colour/round.h"
 
 void RgbToHslLiteral(int32_t R, int32_t G, int32_t B, int32_t& h, int32_t& s, int32_t& l) {
@@ -153,36 +151,7 @@ constexpr HslToRgbTables BuildHslToRgbTables() {
   return t;
 }
 
-// r / 255 for every byte, the same quotients the literal form divides out.
-constexpr std::array<double, 256> BuildUnits() {
-  std::array<double, 256> u{};
-  for (int32_t i = 0; i < 256; ++i) u[i] = i / 255.0;
-  return u;
-}
-
-constexpr std::array<double, 256> kUnits = BuildUnits();
-
 }  // namespace
 
 constexpr RgbToHslTables kRgbToHslTables = BuildRgbToHslTables();
 constexpr HslToRgbTables kHslToRgbTables = BuildHslToRgbTables();
-
-int32_t RgbToHslLiteralHue(int32_t R, int32_t G, int32_t B) {
-  const double r = kUnits[R], g = kUnits[G], b = kUnits[B];
-  double max = r, min = r;
-  if (g > max) max = g;
-  if (b > max) max = b;
-  if (g < min) min = g;
-  if (b < min) min = b;
-  const double d = max - min;
-  double hue;
-  if (r == max)
-    hue = (g - b) / d;
-  else if (g == max)
-    hue = (b - r) / d + 2.0;
-  else
-    hue = (r - g) / d + 4.0;
-  hue = hue / 6.0;
-  if (hue < 0) hue = hue + 1.0;
-  return Round(hue * 360.0);
-}

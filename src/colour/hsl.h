@@ -30,7 +30,7 @@ void HslToRgbLiteral(int32_t h, int32_t s, int32_t l, uint8_t& r, uint8_t& g, ui
 // base - q, q = round(60 (mid - min) / d) with d = max - min, here in whole
 // numbers. The double formula gives the same q except where 60 (mid - min) / d
 // is an exact half and its rounding errors fall either way; those colours
-// (1.5 % of all) take the literal form's hue.
+// (1.5 % of all) take the literal form.
 struct RgbToHslTables {
   int32_t sectorBase[8];         // by the sector code in RgbToHsl: 0, 120, 240 or 360
   int32_t sectorSign[8];         // +1 or -1
@@ -39,9 +39,6 @@ struct RgbToHslTables {
   uint8_t hueStep[256][256];     // by [d][mid - min]: q, plus 0x80 on an exact half
 };
 extern const RgbToHslTables kRgbToHslTables;
-
-// H as RgbToHslLiteral computes it, for r, g, b in 0..255.
-int32_t RgbToHslLiteralHue(int32_t r, int32_t g, int32_t b);
 
 // HslToRgb: its three rounded stages are functions of small integers, the
 // saturated hue ramp of H, the pull to grey of (S, channel) and the pull to
@@ -68,9 +65,10 @@ inline void RgbToHsl(int32_t r, int32_t g, int32_t b, int32_t& h, int32_t& s, in
   const uint32_t spread = maxE - minE + 3;  // 8 d + code
   const uint32_t code = spread & 7, d = spread >> 3, min = minE >> 3;
   const uint32_t q = t.hueStep[d][uint32_t(r + g + b) - d - 3 * min];
+  if (q & 0x80) [[unlikely]]
+    return RgbToHslLiteral(r, g, b, h, s, l);
+  h = t.sectorBase[code] + int32_t(q) * t.sectorSign[code];
   s = t.saturation[d][min];
-  h = (q & 0x80) ? RgbToHslLiteralHue(r, g, b)
-                 : t.sectorBase[code] + int32_t(q) * t.sectorSign[code];
   l = t.lightness[d + 2 * min];
 }
 
