@@ -64,7 +64,8 @@ inline void RgbToHsl(int32_t r, int32_t g, int32_t b, int32_t& h, int32_t& s, in
   const uint32_t maxE = std::max(re, highGB), minE = std::min(re, lowGB);
   const uint32_t spread = maxE - minE + 3;  // 8 d + code
   const uint32_t code = spread & 7, d = spread >> 3, min = minE >> 3;
-  const uint32_t q = t.hueStep[d][uint32_t(r + g + b) - d - 3 * min];
+  const uint32_t a = uint32_t(r + g + b) - d - 3 * min;  // mid - min
+  const uint32_t q = t.hueStep[d][a];
   if (q & 0x80) [[unlikely]]
     return RgbToHslLiteral(r, g, b, h, s, l);
   h = t.sectorBase[code] + int32_t(q) * t.sectorSign[code];
