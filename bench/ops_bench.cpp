@@ -2,9 +2,7 @@
 // the operation frame with a host that has no windows.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <vector>
-
+#include "photo_like.h"
 #include "image/frame.h"
 #include "image/pixel.h"
 #include "image/transfer.h"
@@ -16,27 +14,9 @@
 
 namespace {
 
-// Smooth gradients with texture: every hue, many saturations and lightnesses.
-std::vector<uint32_t> PhotoLike() {
-  std::vector<uint32_t> words(650 * 650);
-  uint32_t seed = 12345;
-  for (int y = 0; y < 650; ++y)
-    for (int x = 0; x < 650; ++x) {
-      seed = seed * 1664525u + 1013904223u;
-      const int noise = int(seed >> 28) - 8;
-      auto clamp = [](double v) { return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v); };
-      const uint32_t r = clamp(128 + 100 * std::sin(x * 0.013) + noise);
-      const uint32_t g = clamp(128 + 90 * std::sin(y * 0.017 + 1.0) + noise);
-      const uint32_t b = clamp(128 + 110 * std::sin((x + y) * 0.009 + 2.0) - noise);
-      words[size_t(y) * 650 + x] = r | g << 8 | b << 16 | 0xFF000000u;
-    }
-  return words;
-}
-
 void LoadPicture() {
-  static const std::vector<uint32_t> picture = PhotoLike();
   NullPump pump;
-  CaptureImage(picture.data(), 650, 650, 650, pump);
+  CaptureImage(PhotoLikePicture().data(), 650, 650, 650, pump);
 }
 
 template <typename Op>

@@ -1,5 +1,7 @@
 // RGB <-> HSL. The literal forms follow the definition step by step; the
-// public forms are the fast ones and must stay equal to them on every input.
+// tables of the fast forms are filled, at compile time, with the same double
+// operations in the same order, and the fast forms must stay equal to the
+// literal ones on every input.
 #include "colour/hsl.h"
 
 #include "colour/round.h"
@@ -61,10 +63,95 @@ void HslToRgbLiteral(int32_t h, int32_t s, int32_t l, uint8_t& r, uint8_t& g, ui
   b = uint8_t(c[2]);
 }
 
-void RgbToHsl(int32_t r, int32_t g, int32_t b, int32_t& h, int32_t& s, int32_t& l) {
-  RgbToHslLiteral(r, g, b, h, s, l);
+namespace {
+
+constexpr RgbToHslTables BuildRgbToHslTables() {
+  RgbToHslTables t{};
+  // (max + min) / 510 is never within 1/102 of a half percent, so the
+  // rounding errors of the double sum never show and any pair with the sum
+  // gives its L.
+  for (int32_t sum = 0; sum <= 510; ++sum) {
+    const double max = (sum - sum / 2) / 255.0, min = (sum / 2) / 255.0;
+    const double lum = (max + min) * 0.5;
+    t.lightness[sum] = uint8_t(Round(lum * 100.0));
+  }
+  // S of max = lo + d, min = lo; the row d = 0 (grey) stays 0, as do
+  // hueStep[0][0] and its H.
+  for (int32_t d = 1; d <= 255; ++d)
+    for (int32_t lo = 0; lo + d <= 255; ++lo) {
+      const double max = (lo + d) / 255.0, min = lo / 255.0;
+      const double lum = (max + min) * 0.5;
+      const double range = max - min;
+      const double sat = lum < 0.5 ? range / (max + min) : range / ((2.0 - max) - min);
+      t.saturation[d][lo] = uint8_t(Round(sat * 100.0));
+    }
+  // The code is 3 + id(max) - id(min). Red takes its formula when r is the
+  // maximum, green when g is and r is not, blue otherwise; the sign is that of
+  // g - b, b - r or r - g. Where the minimum ties (g = b under red, say) the
+  // minimum prefers blue, then green, so q = 0 comes with the sign whose base
+  // is right: red with g = b gives 0, not 360.
+  struct Sector {
+    int32_t code, base, sign;
+  };
+  constexpr Sector sectors[] = {
+      {3 + 3 - 0, 0, +1},    // red max, blue min: g - b >= 0
+      {3 + 3 - 1, 360, -1},  // red max, green min: g - b < 0
+      {3 + 1 - 3, 120, +1},  // green max, red min: b - r > 0
+      {3 + 1 - 0, 120, -1},  // green max, blue min: b - r <= 0
+      {3 + 0 - 1, 240, +1},  // blue max, green min: r - g >= 0
+      {3 + 0 - 3, 240, -1},  // blue max, red min: r - g < 0
+  };
+  for (const Sector& s : sectors) {
+    t.sectorBase[s.code] = s.base;
+    t.sectorSign[s.code] = s.sign;
+  }
+  // q = floor((120 a + d) / (2 d)) rounds 60 a / d to nearest, and a half
+  // is where 2 d divides 120 a + d.
+  for (int32_t d = 1; d <= 255; ++d)
+    for (int32_t a = 0; a <= d; ++a) {
+      const int32_t n = 120 * a + d;
+      t.hueStep[d][a] = uint8_t(n / (2 * d) + (n % (2 * d) == 0 ? 0x80 : 0));
+    }
+  return t;
 }
 
-void HslToRgb(int32_t h, int32_t s, int32_t l, uint8_t& r, uint8_t& g, uint8_t& b) {
-  HslToRgbLiteral(h, s, l, r, g, b);
+// Each stage of the literal form for every value that can reach it.
+constexpr HslToRgbTables BuildHslToRgbTables() {
+  HslToRgbTables t{};
+  constexpr double k = 4.25;
+  for (int32_t h = 0; h <= 360; ++h) {
+    int32_t c[3];
+    if (h <= 60) {
+      c[0] = 255; c[1] = Round(h * k); c[2] = 0;
+    } else if (h <= 120) {
+      c[0] = Round(255.0 - double(h - 60) * k); c[1] = 255; c[2] = 0;
+    } else if (h <= 180) {
+      c[0] = 0; c[1] = 255; c[2] = Round(double(h - 120) * k);
+    } else if (h <= 240) {
+      c[0] = 0; c[1] = Round(255.0 - double(h - 180) * k); c[2] = 255;
+    } else if (h <= 300) {
+      c[0] = Round(double(h - 240) * k); c[1] = 0; c[2] = 255;
+    } else {
+      c[0] = 255; c[1] = 0; c[2] = Round(255.0 - double(h - 300) * k);
+    }
+    for (int i = 0; i < 3; ++i) t.ramp[h][i] = uint8_t(c[i]);
+  }
+  for (int32_t s = 0; s <= 100; ++s) {
+    double e = (s - 100) / 100.0;
+    if (e < 0) e = -e;
+    for (int32_t v = 0; v <= 255; ++v) t.saturation[s][v] = uint8_t(Round(v - double(v - 128) * e));
+  }
+  for (int32_t l = 0; l <= 100; ++l) {
+    const double f = (l - 50) / 50.0;
+    for (int32_t v = 0; v <= 255; ++v)
+      t.lightness[l][v] = f > 0   ? uint8_t(Round(double(255 - v) * f + v))
+                          : f < 0 ? uint8_t(Round(v * f + v))
+                                  : uint8_t(v);
+  }
+  return t;
 }
+
+}  // namespace
+
+constexpr RgbToHslTables kRgbToHslTables = BuildRgbToHslTables();
+constexpr HslToRgbTables kHslToRgbTables = BuildHslToRgbTables();

@@ -10,6 +10,7 @@
 //   LumY    = (0.299 R + 0.587 G) + 0.114 B
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 struct Hsl {
@@ -20,9 +21,71 @@ struct Hsl {
 void RgbToHslLiteral(int32_t r, int32_t g, int32_t b, int32_t& h, int32_t& s, int32_t& l);
 void HslToRgbLiteral(int32_t h, int32_t s, int32_t l, uint8_t& r, uint8_t& g, uint8_t& b);
 
+// The fast forms read small tables of the literal formulas' results, built
+// at compile time in hsl.cpp: constant data, safe to read from any thread and
+// ready before any code runs.
+//
+// RgbToHsl: L depends only on max + min and S only on (max, min). H lies in
+// the 60-degree sector that the order of the channels picks: base + q or
+// base - q, q = round(60 (mid - min) / d) with d = max - min, here in whole
+// numbers. The double formula gives the same q except where 60 (mid - min) / d
+// is an exact half and its rounding errors fall either way; those colours
+// (1.5 % of all) take the literal form.
+struct RgbToHslTables {
+  int32_t sectorBase[8];         // by the sector code in RgbToHsl: 0, 120, 240 or 360
+  int32_t sectorSign[8];         // +1 or -1
+  uint8_t lightness[512];        // by max + min
+  uint8_t saturation[256][256];  // by [d][min]
+  uint8_t hueStep[256][256];     // by [d][mid - min]: q, plus 0x80 on an exact half
+};
+extern const RgbToHslTables kRgbToHslTables;
+
+// HslToRgb: its three rounded stages are functions of small integers, the
+// saturated hue ramp of H, the pull to grey of (S, channel) and the pull to
+// white or black of (L, channel). Each stage yields bytes, which index the
+// next table.
+struct HslToRgbTables {
+  uint8_t ramp[361][4];          // by H: R, G, B of the saturated hue, and a pad byte
+  uint8_t saturation[101][256];  // by [S][channel]
+  uint8_t lightness[101][256];   // by [L][channel]
+};
+extern const HslToRgbTables kHslToRgbTables;
+
 // Equal to the literal forms on every input; these are the ones to call.
-void RgbToHsl(int32_t r, int32_t g, int32_t b, int32_t& h, int32_t& s, int32_t& l);
-void HslToRgb(int32_t h, int32_t s, int32_t l, uint8_t& r, uint8_t& g, uint8_t& b);
+inline void RgbToHsl(int32_t r, int32_t g, int32_t b, int32_t& h, int32_t& s, int32_t& l) {
+  if (uint32_t(r | g | b) > 255) return RgbToHslLiteral(r, g, b, h, s, l);
+  const RgbToHslTables& t = kRgbToHslTables;
+  // Channels compared as 8 v + id, ids red 3, green 1, blue 0: a tie for the
+  // maximum goes to red, then green, as in the literal form, and the ids of
+  // the maximum and minimum come out of their difference as the sector code
+  // 3 + id(max) - id(min). No branches: the order changes often in a picture.
+  const uint32_t re = uint32_t(r) * 8 + 3, ge = uint32_t(g) * 8 + 1, be = uint32_t(b) * 8;
+  const uint32_t lowGB = std::min(ge, be), highGB = ge + be - lowGB;
+  const uint32_t maxE = std::max(re, highGB), minE = std::min(re, lowGB);
+  const uint32_t spread = maxE - minE + 3;  // 8 d + code
+  const uint32_t code = spread & 7, d = spread >> 3, min = minE >> 3;
+  const uint32_t a = uint32_t(r + g + b) - d - 3 * min;  // mid - min
+  const uint32_t q = t.hueStep[d][a];
+  if (q & 0x80) [[unlikely]]
+    return RgbToHslLiteral(r, g, b, h, s, l);
+  h = t.sectorBase[code] + int32_t(q) * t.sectorSign[code];
+  s = t.saturation[d][min];
+  l = t.lightness[d + 2 * min];
+}
+
+inline void HslToRgb(int32_t h, int32_t s, int32_t l, uint8_t& r, uint8_t& g, uint8_t& b) {
+  if (uint32_t(h) > 360 || uint32_t(s) > 100 || uint32_t(l) > 100) {
+    r = g = b = 0;
+    return;
+  }
+  const HslToRgbTables& t = kHslToRgbTables;
+  const uint8_t* ramp = t.ramp[h];
+  const uint8_t* sat = t.saturation[s];
+  const uint8_t* lum = t.lightness[l];
+  r = lum[sat[ramp[0]]];
+  g = lum[sat[ramp[1]]];
+  b = lum[sat[ramp[2]]];
+}
 
 inline double LumSRGB(uint8_t r, uint8_t g, uint8_t b) {
   return (0.2126 * double(r) + 0.7152 * double(g)) + 0.0722 * double(b);

@@ -1,6 +1,11 @@
 // RGB <-> HSL and the luminance sums.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <climits>
+#include <cmath>
+#include <vector>
+
 #include "colour/hsl.h"
 #include "colour/round.h"
 
@@ -17,6 +22,23 @@ TEST(Round, TiesGoToEven) {
   EXPECT_EQ(Round(8.5), 8);
   EXPECT_EQ(Round(-0.5), 0);
   EXPECT_EQ(Round(2.5000001), 3);
+}
+
+// Compile-time rounding must agree with std::rint on ties, near ties and signs.
+TEST(Round, SameAtCompileTime) {
+  static constexpr double values[] = {0.0,    0.5,       1.5,        2.5,       -0.5,  -1.5,
+                                      -2.5,   127.5,     8.5,        359.5,     -359.5, 360.4999,
+                                      0.1,    -0.1,      2.5000001,  1e9 + 0.5, -1e9 - 0.5,
+                                      0.49999999999999994};
+  static constexpr auto atCompileTime = [] {
+    std::array<int32_t, std::size(values)> out{};
+    for (size_t i = 0; i < std::size(values); ++i) out[i] = Round(values[i]);
+    return out;
+  }();
+  for (size_t i = 0; i < std::size(values); ++i) {
+    SCOPED_TRACE(values[i]);
+    EXPECT_EQ(atCompileTime[i], int32_t(std::rint(values[i])));
+  }
 }
 
 TEST(RgbToHsl, Cases) {
@@ -87,6 +109,60 @@ TEST(HslToRgb, RoundTripsAreCloseNotExact) {
     EXPECT_EQ(g, e[1]);
     EXPECT_EQ(b, e[2]);
   }
+}
+
+// The fast form against the step-by-step one on every colour.
+TEST(RgbToHsl, EqualsLiteralOnAllColours) {
+  int mismatches = 0;
+  for (int r = 0; r < 256; ++r)
+    for (int g = 0; g < 256; ++g)
+      for (int b = 0; b < 256; ++b) {
+        int32_t h, s, l, hl, sl, ll;
+        RgbToHsl(r, g, b, h, s, l);
+        RgbToHslLiteral(r, g, b, hl, sl, ll);
+        if ((h != hl || s != sl || l != ll) && ++mismatches <= 10)
+          ADD_FAILURE() << r << "," << g << "," << b << ": " << h << "," << s << "," << l
+                        << " instead of " << hl << "," << sl << "," << ll;
+      }
+  EXPECT_EQ(mismatches, 0);
+}
+
+// Callers pass bytes, but any other integer must still give the literal result.
+TEST(RgbToHsl, EqualsLiteralOutsideBytes) {
+  const int cases[][3] = {{-1, 0, 0},     {256, 0, 0},      {0, 300, 5},     {0, 0, -255},
+                          {-255, 255, 0}, {1000, -1000, 7}, {511, 256, 256}, {255, 255, 256}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c[0] << "," << c[1] << "," << c[2]);
+    int32_t h, s, l, hl, sl, ll;
+    RgbToHsl(c[0], c[1], c[2], h, s, l);
+    RgbToHslLiteral(c[0], c[1], c[2], hl, sl, ll);
+    EXPECT_EQ(h, hl);
+    EXPECT_EQ(s, sl);
+    EXPECT_EQ(l, ll);
+  }
+}
+
+// The whole domain and a margin of invalid values on every side, down to the
+// extremes of the integer type.
+TEST(HslToRgb, EqualsLiteralOnWholeDomain) {
+  auto span = [](int from, int to) {
+    std::vector<int32_t> v{INT32_MIN, -1000, 1000, INT32_MAX};
+    for (int i = from; i <= to; ++i) v.push_back(i);
+    return v;
+  };
+  const std::vector<int32_t> hues = span(-1, 361), percents = span(-1, 101);
+  int mismatches = 0;
+  for (int32_t h : hues)
+    for (int32_t s : percents)
+      for (int32_t l : percents) {
+        uint8_t r, g, b, rl, gl, bl;
+        HslToRgb(h, s, l, r, g, b);
+        HslToRgbLiteral(h, s, l, rl, gl, bl);
+        if ((r != rl || g != gl || b != bl) && ++mismatches <= 10)
+          ADD_FAILURE() << h << "," << s << "," << l << ": " << int(r) << "," << int(g) << ","
+                        << int(b) << " instead of " << int(rl) << "," << int(gl) << "," << int(bl);
+      }
+  EXPECT_EQ(mismatches, 0);
 }
 
 TEST(Luminance, WeightsAndOrder) {

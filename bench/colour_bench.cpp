@@ -1,0 +1,37 @@
+// The colour conversions on the photograph-like picture.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "colour/hsl.h"
+#include "photo_like.h"
+
+namespace {
+
+// H, S, L of every pixel, as the buffers hold them.
+std::vector<Hsl> PictureHsl() {
+  std::vector<Hsl> out;
+  for (uint32_t c : PhotoLikePicture()) {
+    Hsl p;
+    RgbToHsl(c & 255, (c >> 8) & 255, (c >> 16) & 255, p.h, p.s, p.l);
+    out.push_back(p);
+  }
+  return out;
+}
+
+void BM_HslToRgbAllPixels(benchmark::State& state) {
+  const std::vector<Hsl> pixels = PictureHsl();
+  for (auto _ : state) {
+    uint32_t sum = 0;
+    for (const Hsl& p : pixels) {
+      uint8_t r, g, b;
+      HslToRgb(p.h, p.s, p.l, r, g, b);
+      sum += r + g + b;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(pixels.size()));
+}
+BENCHMARK(BM_HslToRgbAllPixels)->Unit(benchmark::kMillisecond);
+
+}  // namespace
