@@ -9,12 +9,16 @@ namespace {
 
 constexpr uint32_t kOpaque = 0xFF000000u;
 
-// Copies rows 0 .. h - 1 of columns 0 .. w - 1 from one buffer to another:
-// each column's records lie together, so this is one block copy per column.
-void CopyColumns(ImageBuffer& to, const ImageBuffer& from, int32_t w, int32_t h) {
+// Copies rows 0 .. h - 1 of columns 0 .. w - 1 of OrigImage into MemImage and
+// WorkImage: each column's records lie together, so this is two block copies
+// per column, the second from a column still in the cache.
+void CopyOrigColumns(int32_t w, int32_t h) {
   if (h <= 0) return;
-  for (int32_t x = 0; x < w; ++x)
-    std::memcpy(&At(to, x, 0), &At(from, x, 0), sizeof(PixelRec) * static_cast<size_t>(h));
+  const size_t bytes = sizeof(PixelRec) * static_cast<size_t>(h);
+  for (int32_t x = 0; x < w; ++x) {
+    std::memcpy(&At(MemImage, x, 0), &At(OrigImage, x, 0), bytes);
+    std::memcpy(&At(WorkImage, x, 0), &At(OrigImage, x, 0), bytes);
+  }
 }
 
 }  // namespace
@@ -33,8 +37,7 @@ void CaptureImage(const uint32_t* shown, int32_t stride, int32_t w, int32_t h, E
     ++rows;
     if (!pump.ProcessEvents()) break;
   }
-  CopyColumns(MemImage, OrigImage, w, rows);
-  CopyColumns(WorkImage, OrigImage, w, rows);
+  CopyOrigColumns(w, rows);
 }
 
 void PaintBuffer(uint32_t* surface, int32_t stride, int32_t w, int32_t h, EventPump& pump) {
@@ -46,8 +49,7 @@ void PaintBuffer(uint32_t* surface, int32_t stride, int32_t w, int32_t h, EventP
 }
 
 void RecallOriginal(uint32_t* surface, int32_t stride, int32_t w, int32_t h) {
-  CopyColumns(MemImage, OrigImage, w, h);
-  CopyColumns(WorkImage, OrigImage, w, h);
+  CopyOrigColumns(w, h);
   for (int32_t y = 0; y < h; ++y) {
     uint32_t* row = surface + static_cast<ptrdiff_t>(y) * stride;
     for (int32_t x = 0; x < w; ++x) row[x] = At(OrigImage, x, y).colour | kOpaque;
