@@ -32,11 +32,12 @@ void RgbToHslLiteral(int32_t R, int32_t G, int32_t B, int32_t& h, int32_t& s, in
   l = Round(lum * 100.0);
 }
 
-void HslToRgbLiteral(int32_t h, int32_t s, int32_t l, uint8_t& r, uint8_t& g, uint8_t& b) {
-  r = g = b = 0;
-  if (h < 0 || h > 360 || s < 0 || s > 100 || l < 0 || l > 100) return;
+namespace {
+
+// The first stage of HslToRgb: the saturated hue ramp of H in 0..360, with
+// k = 255 / 60; the differences H - 60 and so on are whole numbers.
+constexpr void HueRamp(int32_t h, int32_t c[3]) {
   constexpr double k = 4.25;
-  int32_t c[3];
   if (h <= 60) {
     c[0] = 255; c[1] = Round(h * k); c[2] = 0;
   } else if (h <= 120) {
@@ -50,6 +51,15 @@ void HslToRgbLiteral(int32_t h, int32_t s, int32_t l, uint8_t& r, uint8_t& g, ui
   } else {
     c[0] = 255; c[1] = 0; c[2] = Round(255.0 - double(h - 300) * k);
   }
+}
+
+}  // namespace
+
+void HslToRgbLiteral(int32_t h, int32_t s, int32_t l, uint8_t& r, uint8_t& g, uint8_t& b) {
+  r = g = b = 0;
+  if (h < 0 || h > 360 || s < 0 || s > 100 || l < 0 || l > 100) return;
+  int32_t c[3];
+  HueRamp(h, c);
   double e = (s - 100) / 100.0;
   if (e < 0) e = -e;
   for (int32_t& v : c) v = uint8_t(Round(v - double(v - 128) * e));
@@ -118,22 +128,9 @@ constexpr RgbToHslTables BuildRgbToHslTables() {
 // Each stage of the literal form for every value that can reach it.
 constexpr HslToRgbTables BuildHslToRgbTables() {
   HslToRgbTables t{};
-  constexpr double k = 4.25;
   for (int32_t h = 0; h <= 360; ++h) {
     int32_t c[3];
-    if (h <= 60) {
-      c[0] = 255; c[1] = Round(h * k); c[2] = 0;
-    } else if (h <= 120) {
-      c[0] = Round(255.0 - double(h - 60) * k); c[1] = 255; c[2] = 0;
-    } else if (h <= 180) {
-      c[0] = 0; c[1] = 255; c[2] = Round(double(h - 120) * k);
-    } else if (h <= 240) {
-      c[0] = 0; c[1] = Round(255.0 - double(h - 180) * k); c[2] = 255;
-    } else if (h <= 300) {
-      c[0] = Round(double(h - 240) * k); c[1] = 0; c[2] = 255;
-    } else {
-      c[0] = 255; c[1] = 0; c[2] = Round(255.0 - double(h - 300) * k);
-    }
+    HueRamp(h, c);
     for (int i = 0; i < 3; ++i) t.ramp[h][i] = uint8_t(c[i]);
   }
   for (int32_t s = 0; s <= 100; ++s) {

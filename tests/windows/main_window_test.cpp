@@ -16,6 +16,7 @@
 
 #include <cstring>
 
+#include "window_test_support.h"
 #include "app/quorvel_Aide.h"
 #include "app/quorvel_main.h"
 #include "colour/quorvel_convert.h"
@@ -28,16 +29,9 @@
 
 namespace {
 
-const char* const kLocked[] = {"PaFile", "PaSelect", "Pa10", "CbMatrices"};
-
-template <typename T>
-T* Find(QWidget* w, const char* name) {
-  T* c = w->findChild<T*>(QString::fromUtf8(name));
-  if (!c) qFatal("control %s not found", name);
-  return c;
-}
-
-QString Text(QWidget* w, const char* name) { return Find<QLabel>(w, name)->text(); }
+using window_test::Find;
+using window_test::kLocked;
+using window_test::Text;
 
 QString ReadFile(const QString& path) {
   QFile f(path);

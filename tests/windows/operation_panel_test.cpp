@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "window_test_support.h"
 #include "app/quorvel_main.h"
 #include "image/frame.h"
 #include "image/picture_area.h"
@@ -34,16 +35,9 @@
 
 namespace {
 
-const char* const kLocked[] = {"PaFile", "PaSelect", "Pa10", "CbMatrices"};
-
-template <typename T>
-T* Find(QWidget* w, const char* name) {
-  T* c = w->findChild<T*>(QString::fromUtf8(name));
-  if (!c) qFatal("control %s not found", name);
-  return c;
-}
-
-QString Text(QWidget* w, const char* name) { return Find<QLabel>(w, name)->text(); }
+using window_test::Find;
+using window_test::kLocked;
+using window_test::Text;
 
 using Buffer = std::vector<PixelRec>;
 Buffer Copy(const ImageBuffer& b) { return Buffer(b, b + BufferSize); }
