@@ -25,10 +25,9 @@ enum class AfterOperation {
   Nothing,
 };
 
-template <typename F>
-void RunOperation(ImageCommands& commands, const F& row, AfterOperation after,
-                  FrameOptions options = {}) {
-  RunFrame(commands.Frame(), row, options);
+// The handler's steps once the frame has run: the statistics of WorkImage,
+// then the memorise step when the operation takes it and CkMem is checked.
+inline void FinishOperation(ImageCommands& commands, AfterOperation after) {
   if (after == AfterOperation::Nothing) return;
   commands.ComputeStatistics(3);
   if (after == AfterOperation::StatisticsAndMemorise && commands.AutoMemoriseOn())

@@ -150,12 +150,7 @@ OperationPanel::OperationPanel(QWidget* parent, ImageCommands& commands)
 
 void OperationPanel::ResetControls() { SetIndexSilently(ComboBox1, GammaDefaultIndex); }
 
-void OperationPanel::Finish(AfterOperation after) {
-  if (after == AfterOperation::Nothing) return;
-  commands_.ComputeStatistics(3);
-  if (after == AfterOperation::StatisticsAndMemorise && commands_.AutoMemoriseOn())
-    commands_.MemoriseResult();
-}
+void OperationPanel::Finish(AfterOperation after) { FinishOperation(commands_, after); }
 
 void OperationPanel::Spd00Click() { commands_.RecallOriginal(); }
 
