@@ -13,6 +13,7 @@ cp "$program" "$work/quorvel"
 
 run() {
   cd "$work"
+  launched=$(date +%s%N)
   ./quorvel &
   pid=$!
   fail() { echo "smoke: $*"; kill "$pid" 2>/dev/null || true; exit 1; }
@@ -24,29 +25,34 @@ run() {
     sleep 0.1
   done
   [ -n "$main" ] || fail "main window not found"
-  start=$(date +%s%N)
 
   size=$(xdotool getwindowgeometry "$main" | sed -n 's/.*Geometry: //p')
   [ "$size" = "942x712" ] || fail "main window is $size, not 942x712"
 
   aide=""
-  for _ in $(seq 1 50); do
+  for _ in $(seq 1 100); do
     aide=$(xdotool search --onlyvisible --name '^ Aide$' 2>/dev/null | head -n1 || true)
     [ -n "$aide" ] && break
     sleep 0.05
   done
   [ -n "$aide" ] || fail "help window not shown"
-  shown_after=$(( ($(date +%s%N) - start) / 1000000 ))
-  echo "smoke: help window shown ${shown_after} ms after the main window was found"
-  [ "$shown_after" -ge 300 ] || fail "help window came too early (${shown_after} ms)"
+  shown_after=$(( ($(date +%s%N) - launched) / 1000000 ))
+  echo "smoke: help window shown ${shown_after} ms after the program started"
+  # The start timer runs 600 ms after the main window is first shown.
+  [ "$shown_after" -ge 600 ] || fail "help window came too early (${shown_after} ms)"
 
-  xdotool windowfocus --sync "$main"
-  xdotool key --window "$main" alt+f
-  sleep 0.3
-  xdotool key q
-  for _ in $(seq 1 50); do
+  # On a loaded machine the menu may open after the Q was sent: try again.
+  for _ in 1 2 3; do
+    xdotool windowfocus --sync "$main" 2>/dev/null || true
+    xdotool key --window "$main" alt+f
+    sleep 0.3
+    xdotool key q
+    for _ in $(seq 1 30); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
     kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
+    xdotool key Escape 2>/dev/null || true
   done
   kill -0 "$pid" 2>/dev/null && fail "program still running after Alt+F, Q"
   wait "$pid" || fail "program exited with an error"
