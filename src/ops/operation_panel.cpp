@@ -191,16 +191,12 @@ void OperationPanel::ComboBox1Change(int index) {
   Finish(AfterOperation::StatisticsOnly);
 }
 
-void OperationPanel::SpeedButton43Click() {
-  const std::optional<GammaStep> step = GammaStepUp(ComboBox1->currentIndex());
-  if (!step) return;
-  SetIndexSilently(ComboBox1, step->index);
-  ApplyGamma(commands_.Frame(), step->gamma);
-  Finish(AfterOperation::StatisticsOnly);
-}
+void OperationPanel::SpeedButton43Click() { ApplyGammaStep(GammaStepUp(ComboBox1->currentIndex())); }
 
-void OperationPanel::SpeedButton51Click() {
-  const std::optional<GammaStep> step = GammaStepDown(ComboBox1->currentIndex());
+void OperationPanel::SpeedButton51Click() { ApplyGammaStep(GammaStepDown(ComboBox1->currentIndex())); }
+
+// The list moves without its own change event, so one click runs one gamma.
+void OperationPanel::ApplyGammaStep(const std::optional<GammaStep>& step) {
   if (!step) return;
   SetIndexSilently(ComboBox1, step->index);
   ApplyGamma(commands_.Frame(), step->gamma);

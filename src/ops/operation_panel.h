@@ -4,10 +4,13 @@
 #pragma once
 
 #include <QComboBox>
+#include <optional>
+
 #include <QFrame>
 #include <QToolButton>
 
 #include "image/commands.h"
+#include "ops/gamma_list.h"
 #include "ops/tone.h"
 
 class OperationPanel : public QFrame {
@@ -35,6 +38,7 @@ class OperationPanel : public QFrame {
   void ComboBox1Change(int index);
   void SpeedButton43Click();
   void SpeedButton51Click();
+  void ApplyGammaStep(const std::optional<GammaStep>& step);
 
   // The handler's steps after the frame: statistics, then auto-memorise.
   void Finish(AfterOperation after);
