@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "colour/fixed_text.h"
 #include "colour/hsl.h"
 #include "colour/round.h"
 
@@ -176,3 +177,21 @@ TEST(Luminance, WeightsAndOrder) {
 }
 
 }  // namespace
+
+TEST(FixedText, DecimalsPointAndNoNegativeZero) {
+  struct Case {
+    double value;
+    int decimals;
+    const char* text;
+  } cases[] = {
+      {19.00234051, 6, "19.002341"}, {-97.9641514, 6, "-97.964151"}, {0.0, 2, "0.00"},
+      {-0.0, 2, "0.00"},            {-0.004, 2, "0.00"},            {-0.005001, 2, "-0.01"},
+      {0.5, 0, "0"},                {1.5, 0, "2"},                  {2.5, 0, "2"},
+      {-1e-9, 7, "0.0000000"},      {-0.4, 0, "0"},                 {1234.5678, 1, "1234.6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(FixedText(c.value, c.decimals), c.text);
+  }
+  EXPECT_EQ(FixedText(1e300, 1).size(), 303u);
+}
