@@ -19,6 +19,7 @@
 #include "colour/chromaticity.h"
 #include "colour/quorvel_convert.h"
 #include "filters/kernel_panel.h"
+#include "image/command_guard.h"
 #include "image/file_commands.h"
 #include "image/file_panel.h"
 #include "image/image_bar.h"
@@ -30,6 +31,8 @@
 #include "image/transfer.h"
 #include "inspect/quorvel_Histo.h"
 #include "ops/operation_panel.h"
+#include "synth/colour_chart.h"
+#include "synth/gradients.h"
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/surface.h"
@@ -126,6 +129,15 @@ void TWdMain::BuildMenu() {
   handlers.help = [this] { ShowHelp(); };
   handlers.converter = [this] { convert_->ShowCentred(); };
   handlers.isolateChannels = [this](int kept) { select_->IsolateChannelsClick(kept); };
+  // Gradients and charts run outside the frame, with the menu and panels
+  // enabled; the guard keeps a command started from their event pump out.
+  // They are never memorised automatically.
+  handlers.gradient = Guarded([this](int entry) {
+    if (GradientEntry(*this, entry)) ComputeStatistics(3);
+  });
+  handlers.chart = Guarded([this](int entry) {
+    if (ColourChart(*this, entry)) ComputeStatistics(3);
+  });
   BuildMainMenu(menuBar(), handlers);
 }
 
