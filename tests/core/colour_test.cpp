@@ -3,12 +3,18 @@
 
 #include <array>
 #include <climits>
+#include <limits>
+#include <string>
+#include <utility>
 #include <cmath>
 #include <vector>
 
+#include "colour/cie.h"
+#include "colour/converter_state.h"
 #include "colour/fixed_text.h"
 #include "colour/hsl.h"
 #include "colour/round.h"
+#include "colour/working_spaces.h"
 
 namespace {
 
@@ -195,3 +201,200 @@ TEST(FixedText, DecimalsPointAndNoNegativeZero) {
   }
   EXPECT_EQ(FixedText(1e300, 1).size(), 303u);
 }
+
+namespace {
+
+// The whole chain of the converter for one 8-bit triple.
+struct CieValues {
+  double X, Y, Z, x, y, Yc, L, a, b, Lu, u, v;
+};
+
+CieValues Chain(int r, int g, int b, int space, int gamma) {
+  CieValues c{};
+  const double lr = LinearizeChannel(gamma, ChannelToUnit(r)) * 100;
+  const double lg = LinearizeChannel(gamma, ChannelToUnit(g)) * 100;
+  const double lb = LinearizeChannel(gamma, ChannelToUnit(b)) * 100;
+  RgbToXyz(space, lr, lg, lb, c.X, c.Y, c.Z);
+  XyzToXyY(c.X, c.Y, c.Z, c.x, c.y, c.Yc);
+  XyzToLab(c.X, c.Y, c.Z, space, c.L, c.a, c.b);
+  XyzToLuv(c.X, c.Y, c.Z, space, c.Lu, c.u, c.v);
+  return c;
+}
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+TEST(Cie, ChainCases) {
+  struct Case {
+    const char* what;
+    int r, g, b, space, gamma;
+    // NaN: not checked.
+    double X, Y, Z, x, y, L, a, bb, u, v;
+  } cases[] = {
+      {"blue-ish", 11, 111, 222, 13, 0, 19.0023, 16.7114, 71.3171, 0.1775, 0.1561, 47.8943, 16.9612, -63.5227,
+       -25.3203, -97.9642},
+      {"red", 255, 0, 0, 13, 0, 41.2456, 21.2673, 1.9334, 0.6400, 0.3300, 53.2408, 80.0952, 67.2046, kNaN, kNaN},
+      {"white sRGB", 255, 255, 255, 13, 0, 95.0470, 100.0, 108.8830, 0.3127, 0.3290, 100.0, 0.0036, 0.0053, kNaN,
+       kNaN},
+      {"black", 0, 0, 0, 13, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+      {"white Adobe", 255, 255, 255, 0, 0, kNaN, kNaN, kNaN, kNaN, kNaN, 100.0, 0.0036, 0.0053, kNaN, kNaN},
+      {"white Best", 255, 255, 255, 1, 0, 96.4220, 100.0, 82.5210, kNaN, kNaN, 100.0, 0.0014, -0.0018, kNaN, kNaN},
+      {"white ProPhoto 2.0", 255, 255, 255, 11, 2, 96.4220, 100.0, 82.5210, kNaN, kNaN, 100.0, 0.0014, -0.0018,
+       kNaN, kNaN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CieValues v = Chain(c.r, c.g, c.b, c.space, c.gamma);
+    const std::pair<double, double> pairs[] = {{v.X, c.X}, {v.Y, c.Y},  {v.Z, c.Z},   {v.x, c.x},  {v.y, c.y},
+                                               {v.L, c.L}, {v.a, c.a},  {v.b, c.bb},  {v.u, c.u},  {v.v, c.v}};
+    for (size_t i = 0; i < std::size(pairs); ++i) {
+      SCOPED_TRACE(i);
+      if (!std::isnan(pairs[i].second)) {
+        EXPECT_NEAR(pairs[i].first, pairs[i].second, 0.00005);
+      }
+    }
+    EXPECT_EQ(v.Yc, v.Y);
+    EXPECT_EQ(v.Lu, v.L);
+  }
+}
+
+// The texts of 11, 111, 222 to the last of six decimals.
+TEST(Cie, SixDecimalTexts) {
+  const CieValues v = Chain(11, 111, 222, 13, 0);
+  const std::pair<double, const char*> texts[] = {
+      {v.X, "19.002341"},  {v.Y, "16.711391"}, {v.Z, "71.317140"},   {v.x, "0.177541"},
+      {v.y, "0.156136"},   {v.Yc, "16.711391"}, {v.L, "47.894311"},  {v.a, "16.961191"},
+      {v.b, "-63.522705"}, {v.Lu, "47.894311"}, {v.u, "-25.320339"}, {v.v, "-97.964151"},
+  };
+  for (const auto& [value, text] : texts) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(FixedText(value, 6), text);
+  }
+}
+
+TEST(Cie, SrgbCurveBranches) {
+  EXPECT_EQ(SrgbToLinear(0.0), 0.0);
+  EXPECT_EQ(SrgbToLinear(-0.5), 0.0);
+  const double ten = ChannelToUnit(10);
+  EXPECT_LT(ten, 0.04045);
+  EXPECT_EQ(SrgbToLinear(ten), ten / 12.92);
+  EXPECT_EQ(SrgbToLinear(0.04045), 0.04045 / 12.92);
+  EXPECT_EQ(SrgbToLinear(1.0), 1.0);
+  EXPECT_EQ(SrgbToLinear(0.5), std::pow((0.5 + 0.055) / 1.055, 2.4));
+}
+
+TEST(Cie, GammaChoices) {
+  const double v = ChannelToUnit(77);
+  EXPECT_EQ(LinearizeChannel(0, v), SrgbToLinear(v));
+  EXPECT_EQ(LinearizeChannel(1, v), std::pow(v, 2.2));
+  EXPECT_EQ(LinearizeChannel(2, v), v * v);
+  EXPECT_EQ(LinearizeChannel(3, v), std::pow(v, 1.8));
+  EXPECT_EQ(LinearizeChannel(4, v), v);
+  EXPECT_EQ(LinearizeChannel(-1, v), v);  // no gamma selected
+  EXPECT_EQ(LinearizeChannel(5, v), v);
+  for (int g = 0; g < GammaChoiceCount; ++g) {
+    SCOPED_TRACE(g);
+    EXPECT_EQ(LinearizeChannel(g, 0.0), 0.0);
+    EXPECT_EQ(LinearizeChannel(g, 1.0), 1.0);
+  }
+  EXPECT_EQ(ChannelToUnit(0), 0.0);
+  EXPECT_EQ(ChannelToUnit(255), 1.0);
+}
+
+TEST(Cie, SpaceOutsideTableWritesNothing) {
+  double x = 7, y = 8, z = 9;
+  RgbToXyz(14, 1, 2, 3, x, y, z);
+  RgbToXyz(-1, 1, 2, 3, x, y, z);
+  XyzToLab(1, 2, 3, 14, x, y, z);
+  XyzToLuv(1, 2, 3, -1, x, y, z);
+  EXPECT_EQ(x, 7);
+  EXPECT_EQ(y, 8);
+  EXPECT_EQ(z, 9);
+}
+
+TEST(Cie, WhitePointAndZeroGuards) {
+  double xw, yw, zw;
+  WhitePointXyz(0.3, 0.0, xw, yw, zw);
+  EXPECT_EQ(xw, 0);
+  EXPECT_EQ(yw, 1);
+  EXPECT_EQ(zw, 0);
+  WhitePointXyz(IlluminantD65.x, IlluminantD65.y, xw, yw, zw);
+  // From the chromaticity, not from the matrix: 1.08892, not 1.08883.
+  EXPECT_NEAR(xw, 0.950449, 1e-6);
+  EXPECT_NEAR(zw, 1.088917, 1e-6);
+}
+
+TEST(Cie, PixelToXyzUsesSrgbD65) {
+  double x, y, z;
+  PixelToXyz(11u + 111u * 256u + 222u * 65536u + 0xFF000000u, x, y, z);
+  EXPECT_EQ(FixedText(x, 6), "19.002341");
+  EXPECT_EQ(FixedText(y, 6), "16.711391");
+  EXPECT_EQ(FixedText(z, 6), "71.317140");
+  const CieValues v = Chain(11, 111, 222, 13, 0);
+  EXPECT_EQ(x, v.X);
+  EXPECT_EQ(y, v.Y);
+  EXPECT_EQ(z, v.Z);
+}
+
+// The whole table: names, whites, M of white = the stated white, Inv x M = I.
+TEST(WorkingSpaceTable, EveryRow) {
+  const char* const names[] = {"Adobe RGB 1998 D65", "Best RGB D50",       "Beta RGB D50",     "Bruce RGB D65",
+                               "CIE RGB E",          "ColorMatch RGB D50", "Don RGB 4 D50",    "ECI RGB v2 D50",
+                               "Ekta Space PS5 D50", "NTSC RGB C",         "PAL/SECAM RGB D65", "ProPhoto RGB D50",
+                               "SMPTE-C RGB D65",    "sRGB D65"};
+  ASSERT_EQ(std::size(WorkingSpaceTable), std::size(names));
+  for (int s = 0; s < WorkingSpaceCount; ++s) {
+    const WorkingSpace& w = WorkingSpaceTable[s];
+    SCOPED_TRACE(w.name);
+    EXPECT_STREQ(w.name, names[s]);
+    const std::string name = w.name;
+    const std::string last = name.substr(name.rfind(' ') + 1);
+    const Illuminant expected = last == "D65"   ? IlluminantD65
+                                : last == "D50" ? IlluminantD50
+                                : last == "C"   ? IlluminantC
+                                                : IlluminantE;
+    EXPECT_EQ(w.white.x, expected.x);
+    EXPECT_EQ(w.white.y, expected.y);
+    double xw, yw, zw;
+    WhitePointXyz(w.white.x, w.white.y, xw, yw, zw);
+    const double white[3] = {xw, yw, zw};
+    for (int row = 0; row < 3; ++row)
+      EXPECT_NEAR((w.m[row][0] + w.m[row][1]) + w.m[row][2], white[row], 1e-4) << "row " << row;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        double sum = 0;
+        for (int k = 0; k < 3; ++k) sum += w.inv[i][k] * w.m[k][j];
+        EXPECT_NEAR(sum, i == j ? 1.0 : 0.0, 1e-4) << i << "," << j;
+        // Tighter than the seven printed digits allow for a wrong digit.
+        EXPECT_NEAR(sum, i == j ? 1.0 : 0.0, 1e-6) << i << "," << j;
+      }
+  }
+  EXPECT_EQ(WorkingSpaceTable[3].inv[2][2], 1.0132541);
+  EXPECT_EQ(WorkingSpaceTable[13].m[0][0], 0.4124564);
+  EXPECT_EQ(WorkingSpaceTable[SrgbD65Space].inv[1][0], -0.969266);
+}
+
+TEST(GammaChoiceTable, EveryRow) {
+  const char* const texts[] = {"sRGB", "2.2", "2.0", "1.8", "1"};
+  const double exponents[] = {0, 2.2, 2.0, 1.8, 1.0};
+  ASSERT_EQ(std::size(GammaChoiceTable), std::size(texts));
+  for (int g = 0; g < GammaChoiceCount; ++g) {
+    SCOPED_TRACE(g);
+    EXPECT_STREQ(GammaChoiceTable[g].text, texts[g]);
+    EXPECT_EQ(GammaChoiceTable[g].srgbCurve, g == 0);
+    if (g > 0) {
+      EXPECT_EQ(GammaChoiceTable[g].exponent, exponents[g]);
+    }
+  }
+}
+
+TEST(SelectedWorkingSpace, StartsAtSrgbAndKeepsTableIndices) {
+  EXPECT_EQ(SelectedWorkingSpace(), SrgbD65Space);
+  SetSelectedWorkingSpace(1);
+  EXPECT_EQ(SelectedWorkingSpace(), 1);
+  SetSelectedWorkingSpace(-1);
+  SetSelectedWorkingSpace(14);
+  EXPECT_EQ(SelectedWorkingSpace(), 1);
+  SetSelectedWorkingSpace(SrgbD65Space);
+}
+
+}  // namespace
