@@ -1,8 +1,10 @@
 // The colour conversions on the photograph-like picture.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "colour/chromaticity.h"
 #include "colour/hsl.h"
 #include "photo_like.h"
 
@@ -33,5 +35,18 @@ void BM_HslToRgbAllPixels(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * int64_t(pixels.size()));
 }
 BENCHMARK(BM_HslToRgbAllPixels)->Unit(benchmark::kMillisecond);
+
+// The whole plot of one diagram on the full picture, without the window's part.
+void BM_ChromaticityDiagram(benchmark::State& state) {
+  std::vector<uint32_t> surface(649 * 649);
+  NullHost host(650, 650);
+  for (auto _ : state) {
+    std::fill(surface.begin(), surface.end(), 0xFFFFFFu);
+    DrawSpectralLocus(surface.data(), 649, 649);
+    PlotChromaticity(host, 3, surface.data(), 649, 649);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ChromaticityDiagram)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "colour/chromaticity.h"
 #include "colour/cie.h"
 #include "colour/converter_state.h"
 #include "colour/fixed_text.h"
@@ -395,6 +396,194 @@ TEST(SelectedWorkingSpace, StartsAtSrgbAndKeepsTableIndices) {
   SetSelectedWorkingSpace(14);
   EXPECT_EQ(SelectedWorkingSpace(), 1);
   SetSelectedWorkingSpace(SrgbD65Space);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFFu;
+
+// A host that counts planes and can close the program after a given one.
+class PlaneHost final : public FrameHost {
+ public:
+  explicit PlaneHost(int stopAfter = -1) : stopAfter_(stopAfter) {}
+  bool ProcessEvents() override {
+    ++pumps;
+    if (pumps == stopAfter_) DiagramStopFlag = true;  // as the main window's close does
+    return true;
+  }
+  void SetControlsEnabled(bool) override {}
+  int32_t ImageWidth() override { return 650; }
+  int32_t ImageHeight() override { return 650; }
+  void ShowProgress() override {}
+  void SetProgressCell(int32_t cell, uint32_t) override { cells.push_back(cell); }
+  void HideProgress() override {}
+  void PaintWorkImage(int32_t, int32_t) override {}
+  int pumps = 0;
+  std::vector<int32_t> cells;
+
+ private:
+  int stopAfter_;
+};
+
+std::vector<uint32_t> Diagram(int kind, int wd, int hd) {
+  std::vector<uint32_t> words(size_t(wd) * hd, kWhite);
+  DrawSpectralLocus(words.data(), wd, hd);
+  PlaneHost host;
+  PlotChromaticity(host, kind, words.data(), wd, hd);
+  return words;
+}
+
+// The loop as written: one triple at a time, std::rint, pixels checked one by one.
+std::vector<uint32_t> NaiveDiagram(int kind, int wd, int hd) {
+  std::vector<uint32_t> words(size_t(wd) * hd, kWhite);
+  for (int j = 0; j < 36; ++j) {
+    const int px = int(std::rint(750 * SpectralLocusTable[j].x)) + 40;
+    const int py = hd - int(std::rint(750 * SpectralLocusTable[j].y)) - 10;
+    for (int y = py - 2; y <= py + 1; ++y)
+      for (int x = px - 2; x <= px + 1; ++x)
+        if (x >= 0 && x < wd && y >= 0 && y < hd)
+          words[size_t(y) * wd + x] = (x == px - 2 || x == px + 1 || y == py - 2 || y == py + 1) ? 0 : kWhite;
+  }
+  const auto& m = ChromaticityKindTable[kind - 1].m;
+  for (int g = 0; g < 256; ++g)
+    for (int b = 0; b < 256; ++b)
+      for (int r = 0; r < 256; ++r) {
+        const double X = (m[0][0] * r + m[0][1] * g) + m[0][2] * b;
+        const double Y = (m[1][0] * r + m[1][1] * g) + m[1][2] * b;
+        const double Z = (m[2][0] * r + m[2][1] * g) + m[2][2] * b;
+        const double s = (X + Y) + Z;
+        double x = 0, y = 0;
+        if (s != 0) {
+          x = X / s;
+          y = Y / s;
+        }
+        const int px = int(std::rint(wd * x * 1.14)) + 48;
+        const int py = hd - int(std::rint(hd * y * 1.14)) - 10;
+        if (px >= 0 && px < wd && py >= 0 && py < hd) words[size_t(py) * wd + px] = uint32_t(r + 256 * g + 65536 * b);
+      }
+  return words;
+}
+
+TEST(ChromaticityDiagram, KindTable) {
+  EXPECT_STREQ(ChromaticityKindTable[0].menuItem, "&CIE 1931");
+  EXPECT_STREQ(ChromaticityKindTable[1].menuItem, "C&IE sRGB D50");
+  EXPECT_STREQ(ChromaticityKindTable[2].menuItem, "CI&E sRGB D65");
+  EXPECT_STREQ(ChromaticityKindTable[0].title, "CIE 1931");
+  EXPECT_STREQ(ChromaticityKindTable[1].title, "CIE sRGB D50 ");
+  EXPECT_STREQ(ChromaticityKindTable[2].title, "CIE sRGB D65");
+  EXPECT_EQ(ChromaticityKindTable[0].m[1][0], 0.17696);
+  EXPECT_EQ(ChromaticityKindTable[1].m[2][2], 0.7141733);
+  // Kind 3 is the sRGB D65 matrix of the working spaces.
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) EXPECT_EQ(ChromaticityKindTable[2].m[i][j], WorkingSpaceTable[SrgbD65Space].m[i][j]);
+  EXPECT_EQ(std::size(SpectralLocusTable), 36u);
+  EXPECT_EQ(SpectralLocusTable[0].x, 0.1738);
+  EXPECT_EQ(SpectralLocusTable[17].y, 0.8338);
+  EXPECT_EQ(SpectralLocusTable[35].x, 0.73769);
+}
+
+TEST(ChromaticityDiagram, PrimariesOfSrgbD65OnTheFullPicture) {
+  const std::vector<uint32_t> d = Diagram(3, 649, 649);
+  struct Case {
+    const char* what;
+    int r, g, b, x, y;
+    uint32_t shown;
+  } cases[] = {
+      {"red", 255, 0, 0, 522, 395, 0x0000FF}, {"green", 0, 255, 0, 270, 195, 0x00FF00},
+      {"blue", 0, 0, 255, 159, 595, 0xFF0000}, {"white", 255, 255, 255, 279, 396, kWhite},
+      {"black", 0, 0, 0, 48, 639, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int32_t px, py;
+    ASSERT_TRUE(ChromaticityPixel(3, c.r, c.g, c.b, 649, 649, px, py));
+    EXPECT_EQ(px, c.x);
+    EXPECT_EQ(py, c.y);
+    // Each primary is the last triple of its chromaticity.
+    EXPECT_EQ(d[size_t(py) * 649 + px], c.shown);
+  }
+}
+
+TEST(ChromaticityDiagram, LocusBoxes) {
+  std::vector<uint32_t> words(649 * 649, 0x123456u);
+  DrawSpectralLocus(words.data(), 649, 649);
+  // Point 18 (0.0743, 0.8338): box of 4 x 4 from (94, 12), white 2 x 2 inside.
+  for (int y = 11; y <= 16; ++y)
+    for (int x = 93; x <= 98; ++x) {
+      SCOPED_TRACE(testing::Message() << x << "," << y);
+      const uint32_t w = words[size_t(y) * 649 + x];
+      if (x < 94 || x > 97 || y < 12 || y > 15)
+        EXPECT_EQ(w, 0x123456u);
+      else if (x == 94 || x == 97 || y == 12 || y == 15)
+        EXPECT_EQ(w, 0u);
+      else
+        EXPECT_EQ(w, kWhite);
+    }
+}
+
+TEST(ChromaticityDiagram, LowPictureLosesTheUpperBoxes) {
+  const int wd = 649, hd = 299;
+  std::vector<uint32_t> words(size_t(wd) * hd, 0x123456u);
+  DrawSpectralLocus(words.data(), wd, hd);
+  int drawn = 0;
+  for (const LocusPoint& p : SpectralLocusTable) {
+    SCOPED_TRACE(p.y);
+    const int py = hd - int(std::rint(750 * p.y)) - 10;
+    const bool inside = py + 1 >= 0;  // the box's bottom row
+    drawn += inside;
+    if (p.y > 0.39) {
+      EXPECT_FALSE(inside);
+    }
+  }
+  EXPECT_EQ(drawn, 24);
+  // Point 13 (0.04539, 0.29498) keeps its whole box, from (72, 66).
+  EXPECT_EQ(words[size_t(66) * wd + 72], 0u);
+  EXPECT_EQ(words[size_t(67) * wd + 73], kWhite);
+  EXPECT_EQ(words[size_t(69) * wd + 75], 0u);
+  // Point 14 (0.02346, 0.4127) would sit at rows -23 .. -20: nothing of it.
+  EXPECT_EQ(words[size_t(0) * wd + 58], 0x123456u);
+}
+
+// The fast plot against the literal loop, pixel by pixel, at several sizes.
+TEST(ChromaticityDiagram, EqualsTheLiteralLoop) {
+  struct Size {
+    int kind, wd, hd;
+  } sizes[] = {{1, 649, 649}, {2, 649, 649}, {3, 649, 649}, {3, 599, 299}, {1, 120, 649}, {2, 1, 1}, {3, 49, 11}};
+  for (const Size& s : sizes) {
+    SCOPED_TRACE(testing::Message() << "kind " << s.kind << " " << s.wd << " x " << s.hd);
+    const std::vector<uint32_t> fast = Diagram(s.kind, s.wd, s.hd);
+    const std::vector<uint32_t> naive = NaiveDiagram(s.kind, s.wd, s.hd);
+    size_t differ = 0;
+    for (size_t i = 0; i < fast.size(); ++i) differ += fast[i] != naive[i];
+    EXPECT_EQ(differ, 0u);
+  }
+}
+
+TEST(ChromaticityDiagram, PlaneLoopProgressAndStopFlag) {
+  std::vector<uint32_t> words(100 * 100, kWhite);
+  {
+    DiagramStopFlag = true;  // a flag left set by an earlier close is cleared
+    PlaneHost host;
+    PlotChromaticity(host, 3, words.data(), 100, 100);
+    EXPECT_EQ(host.pumps, 256);
+    EXPECT_TRUE(DiagramStopFlag);
+    // Round(G * 42 / 255) for G = 0 .. 255: cells 1 .. 42 appear.
+    EXPECT_EQ(host.cells.front(), 1);
+    EXPECT_EQ(host.cells.back(), 42);
+  }
+  {
+    // Closed while plane 5 is handled: plane 5 is the last one drawn.
+    std::vector<uint32_t> stopped(649 * 649, kWhite);
+    PlaneHost host(6);
+    PlotChromaticity(host, 3, stopped.data(), 649, 649);
+    EXPECT_EQ(host.pumps, 6);
+    uint32_t maxG = 0;
+    for (uint32_t w : stopped)
+      if (w != kWhite) maxG = std::max(maxG, (w >> 8) & 255);
+    EXPECT_EQ(maxG, 5u);
+  }
 }
 
 }  // namespace
