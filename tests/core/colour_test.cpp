@@ -11,6 +11,7 @@
 
 #include "colour/chromaticity.h"
 #include "colour/cie.h"
+#include "colour/converter.h"
 #include "colour/converter_state.h"
 #include "colour/fixed_text.h"
 #include "colour/hsl.h"
@@ -584,6 +585,161 @@ TEST(ChromaticityDiagram, PlaneLoopProgressAndStopFlag) {
       if (w != kWhite) maxG = std::max(maxG, (w >> 8) & 255);
     EXPECT_EQ(maxG, 5u);
   }
+}
+
+}  // namespace
+
+namespace {
+
+const std::array<std::string, 12> kStartTexts = {
+    "19.002341", "16.711391", "71.317140",  "0.177541",  "0.156136",   "16.711391",
+    "47.894311", "16.961191", "-63.522705", "47.894311", "-25.320339", "-97.964151"};
+
+TEST(RecalculateConverter, Inputs) {
+  struct Case {
+    const char *what, *r, *g, *b;
+    int gamma, space;
+    ConverterOutcome outcome;
+    int emptied;
+  } cases[] = {
+      {"start triple", "11", "111", "222", 0, 13, ConverterOutcome::Converted, -1},
+      {"leading zeros", "0011", "00111", "222", 0, 13, ConverterOutcome::Converted, -1},
+      {"256 in G", "11", "256", "222", 0, 13, ConverterOutcome::OutOfRange, -1},
+      {"minus sign", "-5", "111", "222", 0, 13, ConverterOutcome::FieldEmptied, 0},
+      {"plus sign", "11", "+5", "222", 0, 13, ConverterOutcome::FieldEmptied, 1},
+      {"exponent", "11", "111", "1e2", 0, 13, ConverterOutcome::FieldEmptied, 2},
+      {"space", "11", " 1", "x", 0, 13, ConverterOutcome::FieldEmptied, 1},
+      {"empty", "", "", "", 0, 13, ConverterOutcome::FieldEmptied, 0},
+      {"non-ASCII digit", "11", "\xd9\xa1", "222", 0, 13, ConverterOutcome::FieldEmptied, 1},
+      {"too long for 32 bits", "11", "111", "99999999999", 0, 13, ConverterOutcome::Unchanged, -1},
+      {"2^31", "2147483648", "1", "1", 0, 13, ConverterOutcome::Unchanged, -1},
+      {"2^31 - 1", "2147483647", "1", "1", 0, 13, ConverterOutcome::OutOfRange, -1},
+      {"bad text before a long one", "99999999999", "a", "1", 0, 13, ConverterOutcome::FieldEmptied, 1},
+      {"no space selected", "11", "111", "222", 0, -1, ConverterOutcome::Unchanged, -1},
+      {"no gamma selected", "11", "111", "222", -1, 13, ConverterOutcome::Converted, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConverterTexts t;
+    t.values.fill("kept");
+    t.matrices.fill("kept");
+    RecalculateConverter(c.r, c.g, c.b, c.gamma, c.space, t);
+    EXPECT_EQ(t.outcome, c.outcome);
+    EXPECT_EQ(t.emptiedField, c.emptied);
+    if (c.outcome == ConverterOutcome::OutOfRange) {
+      for (const std::string& v : t.values) EXPECT_EQ(v, "0");
+    }
+    if (c.outcome != ConverterOutcome::Converted) {
+      for (const std::string& m : t.matrices) EXPECT_EQ(m, "kept");
+    }
+    if (c.outcome == ConverterOutcome::FieldEmptied || c.outcome == ConverterOutcome::Unchanged) {
+      for (const std::string& v : t.values) EXPECT_EQ(v, "kept");
+    }
+  }
+}
+
+TEST(RecalculateConverter, StartTripleTextsAndMatrices) {
+  ConverterTexts t;
+  RecalculateConverter("11", "111", "222", 0, 13, t);
+  ASSERT_EQ(t.outcome, ConverterOutcome::Converted);
+  EXPECT_EQ(t.values, kStartTexts);
+  EXPECT_EQ(t.matrices[0], "0.4124564");   // PnMa1
+  EXPECT_EQ(t.matrices[9], "3.2404542");   // PnMa11
+  EXPECT_EQ(t.matrices[12], "-0.9692660");  // PnMa14
+  EXPECT_EQ(t.matrices[17], "1.0572252");  // PnMa19
+  RecalculateConverter("0", "0", "0", 0, 3, t);
+  EXPECT_EQ(t.matrices[17], "1.0132541");  // Bruce RGB D65, Inv row B
+  for (int i = 0; i < 12; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(t.values[i], "0.000000");  // black, never "-0.000000"
+  }
+  // No gamma selected: the channels stay v = c / 255.
+  ConverterTexts linear, one;
+  RecalculateConverter("11", "111", "222", -1, 13, linear);
+  RecalculateConverter("11", "111", "222", 4, 13, one);
+  EXPECT_EQ(linear.values, one.values);
+}
+
+TEST(RecalculateConverter, WhiteInSeveralSpacesAndGammas) {
+  struct Case {
+    int gamma, space;
+    const char *X, *Y, *Z, *L, *a, *b;
+  } cases[] = {
+      {0, 13, "95.047000", "100.000010", "108.883000", "100.000004", "0.003628", "0.005312"},
+      {0, 1, "96.422000", "100.000000", "82.521000", "100.000000", nullptr, nullptr},
+      {2, 11, "96.422000", "100.000000", "82.521000", "100.000000", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "gamma " << c.gamma << " space " << c.space);
+    ConverterTexts t;
+    RecalculateConverter("255", "255", "255", c.gamma, c.space, t);
+    EXPECT_EQ(t.values[0], c.X);
+    EXPECT_EQ(t.values[1], c.Y);
+    EXPECT_EQ(t.values[2], c.Z);
+    EXPECT_EQ(t.values[6], c.L);
+    if (c.a) {
+      EXPECT_EQ(t.values[7], c.a);
+      EXPECT_EQ(t.values[8], c.b);
+    }
+  }
+}
+
+// The chart as written, with the literal HSL form.
+std::vector<uint32_t> NaiveChart() {
+  std::vector<uint32_t> words(ChartWidth * ChartHeight);
+  double l = 100.0;
+  for (int y = 0; y < ChartHeight; ++y) {
+    double h = 0.0;
+    for (int x = 0; x < ChartWidth; ++x) {
+      uint8_t r, g, b;
+      HslToRgbLiteral(int32_t(std::rint(h)), 100, int32_t(std::rint(l)), r, g, b);
+      words[y * ChartWidth + x] = r | g << 8 | b << 16;
+      h = h + 360.0 / ChartWidth;
+    }
+    l = l - 100.0 / ChartHeight;
+  }
+  return words;
+}
+
+TEST(HueLightnessChart, PicksAndWholeChart) {
+  std::vector<uint32_t> chart(ChartWidth * ChartHeight, 0xABCDEFu);
+  DrawHueLightnessChart(chart.data(), ChartWidth, ChartHeight);
+  EXPECT_EQ(chart, NaiveChart());
+  struct Pick {
+    int x, y;
+    bool inside;
+    int r, g, b;
+  } picks[] = {{0, 0, true, 255, 255, 255}, {120, 189, true, 0, 255, 0},  {0, 189, true, 255, 0, 0},
+               {359, 377, true, 0, 0, 0},  {360, 0, false, 0, 0, 0},     {0, 378, false, 0, 0, 0},
+               {-1, 5, false, 0, 0, 0}};
+  for (const Pick& p : picks) {
+    SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+    int32_t r = -1, g = -1, b = -1;
+    EXPECT_EQ(PickFromChart(chart.data(), ChartWidth, ChartHeight, p.x, p.y, r, g, b), p.inside);
+    if (p.inside) {
+      EXPECT_EQ(r, p.r);
+      EXPECT_EQ(g, p.g);
+      EXPECT_EQ(b, p.b);
+    }
+  }
+}
+
+TEST(LightnessBar, HueOfThePickedColourFromWhiteToBlack) {
+  int32_t h, s, l;
+  RgbToHsl(130, 183, 200, h, s, l);
+  EXPECT_EQ(h, 195);
+  std::vector<uint32_t> bar(BarWidth * BarHeight);
+  DrawLightnessBar(bar.data(), BarWidth, BarHeight, 130, 183, 200);
+  double light = 100.0;
+  for (int y = 0; y < BarHeight; ++y) {
+    SCOPED_TRACE(y);
+    uint8_t r, g, b;
+    HslToRgbLiteral(195, 100, int32_t(std::rint(light)), r, g, b);
+    for (int x = 0; x < BarWidth; ++x) ASSERT_EQ(bar[y * BarWidth + x], uint32_t(r | g << 8 | b << 16));
+    light = light - 100.0 / BarHeight;
+  }
+  EXPECT_EQ(bar[0], kWhite);
+  EXPECT_EQ(bar[BarWidth * BarHeight - 1], 0u);
 }
 
 }  // namespace
