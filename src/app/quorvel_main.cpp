@@ -17,8 +17,10 @@
 #include "app/quorvel_Aide.h"
 #include "app/settings.h"
 #include "colour/chromaticity.h"
+#include "colour/chromaticity_diagram.h"
 #include "colour/quorvel_convert.h"
 #include "filters/kernel_panel.h"
+#include "image/command_guard.h"
 #include "image/file_commands.h"
 #include "image/file_panel.h"
 #include "image/image_bar.h"
@@ -126,6 +128,7 @@ void TWdMain::BuildMenu() {
   handlers.help = [this] { ShowHelp(); };
   handlers.converter = [this] { convert_->ShowCentred(); };
   handlers.isolateChannels = [this](int kept) { select_->IsolateChannelsClick(kept); };
+  handlers.diagram = Guarded([this](int entry) { DrawChromaticityDiagram(*this, *picture_, entry + 1); });
   BuildMainMenu(menuBar(), handlers);
 }
 
