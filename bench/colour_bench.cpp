@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "colour/chromaticity.h"
+#include "colour/converter.h"
 #include "colour/hsl.h"
 #include "photo_like.h"
 
@@ -48,5 +49,33 @@ void BM_ChromaticityDiagram(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ChromaticityDiagram)->Unit(benchmark::kMillisecond);
+
+// One recalculation of the converter: the chain and its thirty texts.
+void BM_RecalculateConverter(benchmark::State& state) {
+  ConverterTexts texts;
+  for (auto _ : state) {
+    RecalculateConverter("11", "111", "222", 0, 13, texts);
+    benchmark::DoNotOptimize(texts);
+  }
+}
+BENCHMARK(BM_RecalculateConverter)->Unit(benchmark::kMicrosecond);
+
+void BM_HueLightnessChart(benchmark::State& state) {
+  std::vector<uint32_t> chart(ChartWidth * ChartHeight);
+  for (auto _ : state) {
+    DrawHueLightnessChart(chart.data(), ChartWidth, ChartHeight);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_HueLightnessChart)->Unit(benchmark::kMillisecond);
+
+void BM_LightnessBar(benchmark::State& state) {
+  std::vector<uint32_t> bar(BarWidth * BarHeight);
+  for (auto _ : state) {
+    DrawLightnessBar(bar.data(), BarWidth, BarHeight, 130, 183, 200);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_LightnessBar)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
