@@ -1,8 +1,11 @@
 // The colour conversions on the photograph-like picture.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "colour/chromaticity.h"
+#include "colour/converter.h"
 #include "colour/hsl.h"
 #include "photo_like.h"
 
@@ -33,5 +36,46 @@ void BM_HslToRgbAllPixels(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * int64_t(pixels.size()));
 }
 BENCHMARK(BM_HslToRgbAllPixels)->Unit(benchmark::kMillisecond);
+
+// The whole plot of one diagram on the full picture, without the window's part.
+void BM_ChromaticityDiagram(benchmark::State& state) {
+  std::vector<uint32_t> surface(649 * 649);
+  NullHost host(650, 650);
+  for (auto _ : state) {
+    std::fill(surface.begin(), surface.end(), 0xFFFFFFu);
+    DrawSpectralLocus(surface.data(), 649, 649);
+    PlotChromaticity(host, 3, surface.data(), 649, 649);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ChromaticityDiagram)->Unit(benchmark::kMillisecond);
+
+// One recalculation of the converter: the chain and its thirty texts.
+void BM_RecalculateConverter(benchmark::State& state) {
+  ConverterTexts texts;
+  for (auto _ : state) {
+    RecalculateConverter("11", "111", "222", 0, 13, texts);
+    benchmark::DoNotOptimize(texts);
+  }
+}
+BENCHMARK(BM_RecalculateConverter)->Unit(benchmark::kMicrosecond);
+
+void BM_HueLightnessChart(benchmark::State& state) {
+  std::vector<uint32_t> chart(ChartWidth * ChartHeight);
+  for (auto _ : state) {
+    DrawHueLightnessChart(chart.data(), ChartWidth, ChartHeight);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_HueLightnessChart)->Unit(benchmark::kMillisecond);
+
+void BM_LightnessBar(benchmark::State& state) {
+  std::vector<uint32_t> bar(BarWidth * BarHeight);
+  for (auto _ : state) {
+    DrawLightnessBar(bar.data(), BarWidth, BarHeight, 130, 183, 200);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_LightnessBar)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

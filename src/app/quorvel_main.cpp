@@ -17,6 +17,7 @@
 #include "app/quorvel_Aide.h"
 #include "app/settings.h"
 #include "colour/chromaticity.h"
+#include "colour/chromaticity_diagram.h"
 #include "colour/quorvel_convert.h"
 #include "filters/kernel_panel.h"
 #include "image/command_guard.h"
@@ -138,6 +139,7 @@ void TWdMain::BuildMenu() {
   handlers.chart = Guarded([this](int entry) {
     if (ColourChart(*this, entry)) ComputeStatistics(3);
   });
+  handlers.diagram = Guarded([this](int entry) { DrawChromaticityDiagram(*this, *picture_, entry + 1); });
   BuildMainMenu(menuBar(), handlers);
 }
 

@@ -1,6 +1,72 @@
-// Chromaticity diagrams drawn over the picture area.
+// Chromaticity diagrams: every RGB triple through one fixed matrix to XYZ,
+// reduced to (x, y) and plotted at that place in its own colour, over a white
+// surface with 36 boxes marking the spectral locus. The plot works on raw
+// byte values (no gamma decoding) and on a surface of Wd x Hd words, one
+// column and one row less than the picture:
+//
+//   X = (M[X][R] R + M[X][G] G) + M[X][B] B, and likewise Y, Z
+//   x = X / ((X + Y) + Z), y = Y / ((X + Y) + Z), both 0 for black
+//   pixel (round(Wd x 1.14) + 48, Hd - round(Hd y 1.14) - 10)
+//   locus box around (round(750 x) + 40, Hd - round(750 y) - 10)
+//
+// Planes G = 0 .. 255 outer, then B, then R: a later triple overwrites an
+// earlier one at the same pixel, so each pixel shows the last triple of its
+// chromaticity (largest G, then B, then R). Rounding is to nearest, ties even.
 #pragma once
+
+#include <cstdint>
+
+#include "image/frame.h"
 
 // Ends a running diagram after its current plane; the main window sets it
 // when it closes.
 inline bool DiagramStopFlag = false;
+
+struct ChromaticityKind {
+  const char* menuItem;
+  const char* title;
+  double m[3][3];  // rows X, Y, Z; columns R, G, B
+};
+
+// Kinds 1, 2, 3 are entries 0, 1, 2. Kind 1 keeps 0.17696 and kind 2's title
+// its trailing space, as they have always been shown.
+inline constexpr ChromaticityKind ChromaticityKindTable[3] = {
+    {"&CIE 1931", "CIE 1931", {{0.49, 0.31, 0.2}, {0.17696, 0.8124, 0.01063}, {0, 0.01, 0.99}}},
+    {"C&IE sRGB D50", "CIE sRGB D50 ",
+     {{0.4360747, 0.3850649, 0.1430804}, {0.2225045, 0.7168786, 0.0606169}, {0.0139322, 0.0971045, 0.7141733}}},
+    {"CI&E sRGB D65", "CIE sRGB D65",
+     {{0.4124564, 0.3575761, 0.1804375}, {0.2126729, 0.7151522, 0.072175}, {0.0193339, 0.119192, 0.9503041}}},
+};
+
+struct LocusPoint {
+  double x, y;
+};
+
+// The CIE 1931 observer's locus from the violet end through green to red.
+inline constexpr LocusPoint SpectralLocusTable[36] = {
+    {0.1738, 0.00492},   {0.17334, 0.0048},  {0.17258, 0.0048},  {0.17141, 0.0051},  {0.16888, 0.0069},
+    {0.16441, 0.01086},  {0.15664, 0.01771}, {0.14396, 0.0297},  {0.12412, 0.0578},  {0.1096, 0.08684},
+    {0.09129, 0.1327},   {0.06871, 0.20072}, {0.04539, 0.29498}, {0.02346, 0.4127},  {0.00817, 0.53842},
+    {0.00386, 0.65482},  {0.01387, 0.75019}, {0.0743, 0.8338},   {0.15472, 0.80586}, {0.22962, 0.75433},
+    {0.3016, 0.69231},   {0.3731, 0.62445},  {0.44406, 0.55472}, {0.51249, 0.48659}, {0.57515, 0.42423},
+    {0.62704, 0.37249},  {0.66576, 0.33401}, {0.69151, 0.30834}, {0.70792, 0.29203}, {0.71903, 0.28094},
+    {0.72599, 0.27401},  {0.72997, 0.27003}, {0.73199, 0.26801}, {0.73342, 0.26658}, {0.73439, 0.26561},
+    {0.73769, 0.26531},
+};
+
+// Where the triple lands, or false when its pixel lies outside the surface;
+// the literal formula, one triple at a time.
+bool ChromaticityPixel(int32_t kind, int32_t r, int32_t g, int32_t b, int32_t wd, int32_t hd, int32_t& px,
+                       int32_t& py);
+
+// The 36 boxes of 4 x 4 pixels, black outline and white inside, clipped to
+// the surface. Words are row-major, wd to a row.
+void DrawSpectralLocus(uint32_t* words, int32_t wd, int32_t hd);
+
+// Plots the 65,536 triples of plane G in their order.
+void PlotChromaticityPlane(int32_t kind, int32_t g, uint32_t* words, int32_t wd, int32_t hd);
+
+// The plane loop: clears DiagramStopFlag, then for G = 0 .. 255 while the flag
+// is clear: the progress cell of G / 255, the plane, the flag after the last
+// plane, and one event pump. The surface is the caller's; kind 1, 2 or 3.
+void PlotChromaticity(FrameHost& host, int32_t kind, uint32_t* words, int32_t wd, int32_t hd);

@@ -1,5 +1,89 @@
-// The converter window's frame.
+// The converter window: its controls and their handlers.
 #include "colour/quorvel_convert.h"
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "colour/converter.h"
+#include "colour/converter_state.h"
+#include "colour/working_spaces.h"
+#include "image/command_guard.h"
+#include "ui/controls.h"
+#include "ui/surface.h"
+
+// An image control that shows a surface unscaled and reports mouse moves over it.
+class SurfaceImage : public QWidget {
+ public:
+  SurfaceImage(QWidget* parent, const char* name, QRect geometry) : QWidget(parent) {
+    setObjectName(QString::fromUtf8(name));
+    setGeometry(geometry);
+    setFixedSize(geometry.size());
+    setMouseTracking(true);
+    image_ = MakeSurface(geometry.width(), geometry.height());
+    image_.fill(Qt::white);
+  }
+
+  void Show(const std::vector<uint32_t>& words) {
+    image_ = SurfaceFromWords(words.data(), width(), height());
+    update();
+  }
+  const QImage& Image() const { return image_; }
+
+  std::function<void(int, int)> onMouseMove;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.drawImage(0, 0, image_);
+  }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    const QPointF p = event->position();
+    if (onMouseMove) onMouseMove(int(std::floor(p.x())), int(std::floor(p.y())));
+  }
+
+ private:
+  QImage image_;
+};
+
+namespace {
+
+const char* const kValueNames[12] = {"EdX",    "EdY",    "EdZ",    "EdxyX",  "EdxyY",  "EdxyZ",
+                                     "EdLabL", "EdLaba", "EdLabb", "EdLuvL", "EdLuvU", "EdLuvV"};
+const char* const kRowNames[4] = {"Panel2", "Panel3", "Panel4", "Panel5"};
+const char* const kRowCaptions[4] = {"XYZ", "xyY", "L*a*b*", "Luv"};
+
+// The three value columns line up with the three input fields.
+constexpr int kColumnX[3] = {70, 154, 238};
+constexpr int kFieldWidth = 80, kFieldHeight = 22;
+
+QLineEdit* MakeField(QWidget* parent, const char* name, QRect geometry, bool readOnly) {
+  auto* field = new QLineEdit(parent);
+  field->setObjectName(QString::fromUtf8(name));
+  field->setGeometry(geometry);
+  field->setFont(CaptionFont());
+  field->setReadOnly(readOnly);
+  return field;
+}
+
+QComboBox* MakeList(QWidget* parent, const char* name, QRect geometry) {
+  auto* list = new QComboBox(parent);
+  list->setObjectName(QString::fromUtf8(name));
+  list->setGeometry(geometry);
+  list->setFont(CaptionFont());
+  list->setEditable(false);  // only its items: there is always a table entry
+  return list;
+}
+
+std::string Utf8(const QLineEdit* field) { return field->text().toStdString(); }
+
+}  // namespace
 
 TWdConvert::TWdConvert(QWidget* mainWindow)
     : QWidget(mainWindow, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -8,7 +92,61 @@ TWdConvert::TWdConvert(QWidget* mainWindow)
   setObjectName(QStringLiteral("WdConvert"));
   setWindowTitle(QStringLiteral(" Convertisseur RBG"));
   setFixedSize(729, 402);
+
+  MakeLabel(this, QStringLiteral("Gamma"), QRect(8, 12, 44, 22))->setObjectName(QStringLiteral("Label1"));
+  ComboBox1 = MakeList(this, "ComboBox1", QRect(54, 12, 70, 24));
+  for (const GammaChoice& g : GammaChoiceTable) ComboBox1->addItem(QString::fromUtf8(g.text));
+  MakeLabel(this, QStringLiteral("Espace"), QRect(134, 12, 44, 22))->setObjectName(QStringLiteral("Label2"));
+  ComboBox2 = MakeList(this, "ComboBox2", QRect(180, 12, 150, 24));
+  for (const WorkingSpace& w : WorkingSpaceTable) ComboBox2->addItem(QString::fromUtf8(w.name));
+  SetIndexSilently(ComboBox1, 0);
+  SetIndexSilently(ComboBox2, SelectedWorkingSpace());
+
+  for (int row = 0; row < 4; ++row) {
+    const int y = 48 + 28 * row;
+    MakeCaptionPanel(this, kRowNames[row], QRect(8, y, 56, kFieldHeight), {},
+                     QString::fromUtf8(kRowCaptions[row]), Bevel::Raised);
+    for (int col = 0; col < 3; ++col)
+      values[3 * row + col] =
+          MakeField(this, kValueNames[3 * row + col], QRect(kColumnX[col], y, kFieldWidth, kFieldHeight), true);
+  }
+  SpeedButton1 = MakeSpeedButton(this, "SpeedButton1", QStringLiteral("RGB"), QRect(8, 164, 56, kFieldHeight));
+  EdRe = MakeField(this, "EdRe", QRect(kColumnX[0], 164, kFieldWidth, kFieldHeight), false);
+  EdGe = MakeField(this, "EdGe", QRect(kColumnX[1], 164, kFieldWidth, kFieldHeight), false);
+  EdBe = MakeField(this, "EdBe", QRect(kColumnX[2], 164, kFieldWidth, kFieldHeight), false);
+
+  const char* const groupNames[2] = {"GroupBox1", "GroupBox2"};
+  const char* const groupCaptions[2] = {"Matrice XYZ", "Matrice XYE inverse"};
+  for (int m = 0; m < 2; ++m) {
+    auto* group = new QGroupBox(QString::fromUtf8(groupCaptions[m]), this);
+    group->setObjectName(QString::fromUtf8(groupNames[m]));
+    group->setFont(CaptionFont());
+    group->setGeometry(8, 198 + 100 * m, 322, 96);
+    for (int k = 0; k < 9; ++k) {
+      const QByteArray name = "PnMa" + QByteArray::number(m == 0 ? k + 1 : 11 + k);
+      matrices[9 * m + k] = MakeCaptionPanel(
+          group, name.constData(), QRect(kColumnX[k % 3] - 8, 20 + 24 * (k / 3), kFieldWidth, kFieldHeight));
+    }
+  }
+
+  ImgCl = new SurfaceImage(this, "ImgCl", QRect(340, 12, ChartWidth, ChartHeight));
+  ImgNv = new SurfaceImage(this, "ImgNv", QRect(704, 12, BarWidth, BarHeight));
+
+  for (QLineEdit* field : {EdRe, EdGe, EdBe})
+    connect(field, &QLineEdit::textChanged, this, [this] { RecalculateConverter(); });
+  connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { RecalculateConverter(); });
+  connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this] { ComboBox2Change(); });
+  connect(SpeedButton1, &QToolButton::clicked, this, Guarded([this](bool) { RecalculateConverter(); }));
+  ImgCl->onMouseMove = Guarded([this](int x, int y) { PickFromChart(x, y); });
+
+  // The outputs show the start triple before the window is first shown.
+  EdRe->setText(QStringLiteral("11"));
+  EdGe->setText(QStringLiteral("111"));
+  EdBe->setText(QStringLiteral("222"));
 }
+
+const QImage& TWdConvert::ChartImage() const { return ImgCl->Image(); }
+const QImage& TWdConvert::BarImage() const { return ImgNv->Image(); }
 
 void TWdConvert::ShowCentred() {
   const QRect m = main_->frameGeometry();
@@ -16,4 +154,65 @@ void TWdConvert::ShowCentred() {
   show();
   raise();
   activateWindow();
+}
+
+void TWdConvert::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!event->spontaneous()) FormShow();
+}
+
+void TWdConvert::FormShow() {
+  DrawHueLightnessChart();
+  DrawLightnessBar(130, 183, 200);
+  EdRe->setFocus();
+}
+
+void TWdConvert::ComboBox2Change() {
+  SetSelectedWorkingSpace(ComboBox2->currentIndex());
+  RecalculateConverter();
+}
+
+void TWdConvert::RecalculateConverter() {
+  ConverterTexts t;
+  ::RecalculateConverter(Utf8(EdRe), Utf8(EdGe), Utf8(EdBe), ComboBox1->currentIndex(),
+                         ComboBox2->currentIndex(), t);
+  switch (t.outcome) {
+    case ConverterOutcome::FieldEmptied: {
+      QLineEdit* const fields[3] = {EdRe, EdGe, EdBe};
+      fields[t.emptiedField]->setText(QString());
+      return;
+    }
+    case ConverterOutcome::OutOfRange:
+      for (QLineEdit* v : values) v->setText(QStringLiteral("0"));
+      return;
+    case ConverterOutcome::Converted:
+      for (size_t i = 0; i < values.size(); ++i) values[i]->setText(QString::fromStdString(t.values[i]));
+      for (size_t i = 0; i < matrices.size(); ++i) matrices[i]->setText(QString::fromStdString(t.matrices[i]));
+      return;
+    case ConverterOutcome::Unchanged:
+      return;
+  }
+}
+
+void TWdConvert::DrawHueLightnessChart() {
+  std::vector<uint32_t> words(size_t(ChartWidth) * ChartHeight);
+  ::DrawHueLightnessChart(words.data(), ChartWidth, ChartHeight);
+  ImgCl->Show(words);
+}
+
+void TWdConvert::DrawLightnessBar(int r, int g, int b) {
+  std::vector<uint32_t> words(size_t(BarWidth) * BarHeight);
+  ::DrawLightnessBar(words.data(), BarWidth, BarHeight, r, g, b);
+  ImgNv->Show(words);
+}
+
+void TWdConvert::PickFromChart(int x, int y) {
+  const QImage& chart = ImgCl->Image();
+  int32_t r, g, b;
+  if (!::PickFromChart(SurfaceRow(chart, 0), SurfaceStride(chart), chart.height(), x, y, r, g, b)) return;
+  EdRe->setText(QString::number(r));
+  EdGe->setText(QString::number(g));
+  EdBe->setText(QString::number(b));
+  DrawLightnessBar(r, g, b);
+  RecalculateConverter();
 }

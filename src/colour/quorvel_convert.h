@@ -1,7 +1,19 @@
-// TWdConvert, the RGB converter window " Convertisseur RBG".
+// TWdConvert, the RGB converter window " Convertisseur RBG": one RGB triple
+// into XYZ, xyY, L*a*b* and L*u*v* for a working space and a gamma, with the
+// space's two matrices and a hue x lightness chart to pick the triple from.
+// The arithmetic and both drawings are the core's (colour/converter.h).
 #pragma once
 
+#include <array>
+
+#include <QImage>
 #include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+class SurfaceImage;
 
 class TWdConvert : public QWidget {
   Q_OBJECT
@@ -11,6 +23,33 @@ class TWdConvert : public QWidget {
   // Shown centred over the main window.
   void ShowCentred();
 
+  void RecalculateConverter();
+  void DrawHueLightnessChart();
+  void DrawLightnessBar(int r, int g, int b);
+  void PickFromChart(int x, int y);
+
+  const QImage& ChartImage() const;
+  const QImage& BarImage() const;
+
+  QComboBox* ComboBox1;  // gamma
+  QComboBox* ComboBox2;  // working space
+  QLineEdit* EdRe;
+  QLineEdit* EdGe;
+  QLineEdit* EdBe;
+  QToolButton* SpeedButton1;
+  // EdX, EdY, EdZ, EdxyX, EdxyY, EdxyZ, EdLabL, EdLaba, EdLabb, EdLuvL, EdLuvU, EdLuvV.
+  std::array<QLineEdit*, 12> values{};
+  // PnMa1 .. PnMa9, then PnMa11 .. PnMa19.
+  std::array<QLabel*, 18> matrices{};
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
+  void FormShow();
+  void ComboBox2Change();
+
   QWidget* main_;
+  SurfaceImage* ImgCl;
+  SurfaceImage* ImgNv;
 };
