@@ -28,6 +28,7 @@
 #include "image/statistics.h"
 #include "image/statistics_panel.h"
 #include "image/transfer.h"
+#include "inspect/inspector_panel.h"
 #include "inspect/quorvel_Histo.h"
 #include "ops/operation_panel.h"
 #include "ui/controls.h"
@@ -98,6 +99,17 @@ TWdMain::TWdMain()
   convert_ = new TWdConvert(this);
   histo_ = new TWdHisto(this);
   aide_ = new TWdAide(this);
+
+  // The pixel inspector over the picture area and the hue chart.
+  inspector_ = new InspectorPanel(
+      pa10_, bar_->PaNbre,
+      [this](int32_t source) -> const QImage& {
+        return source == InspectorPanel::HueChartSource ? histo_->ImgHistoH->Picture() : picture_->Shown();
+      });
+  connect(picture_, &PictureArea::MouseMoved, this,
+          [this](QPointF p) { inspector_->MouseMoved(InspectorPanel::PictureSource, p); });
+  connect(histo_->ImgHistoH, &HistogramImage::MouseMoved, this,
+          [this](QPointF p) { inspector_->MouseMoved(InspectorPanel::HueChartSource, p); });
 
   Timer1.setSingleShot(true);
   Timer1.setTimerType(Qt::PreciseTimer);
