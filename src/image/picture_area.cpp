@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "image/picture_load.h"
+#include "ui/pointer.h"
 #include "ui/surface.h"
 
 namespace {
@@ -79,6 +80,6 @@ void PictureArea::paintEvent(QPaintEvent*) {
 }
 
 void PictureArea::mouseMoveEvent(QMouseEvent* event) {
-  emit MouseMoved(event->position());
+  emit MouseMoved(PointerPosition(this, event));
   QWidget::mouseMoveEvent(event);
 }

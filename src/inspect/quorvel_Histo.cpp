@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "ui/controls.h"
+#include "ui/pointer.h"
 #include "ui/surface.h"
 
 HistogramImage::HistogramImage(QWidget* panel, const char* name) : QWidget(panel) {
@@ -27,7 +28,7 @@ void HistogramImage::paintEvent(QPaintEvent*) {
 }
 
 void HistogramImage::mouseMoveEvent(QMouseEvent* event) {
-  emit MouseMoved(event->position());
+  emit MouseMoved(PointerPosition(this, event));
   QWidget::mouseMoveEvent(event);
 }
 
