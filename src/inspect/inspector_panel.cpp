@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QMetaObject>
+#include <QPainter>
 
 #include "colour/converter_state.h"
 #include "ui/controls.h"
@@ -15,12 +16,6 @@ const QColor kPanelCream(255, 244, 217);
 
 QColor FromWord(uint32_t word) { return QColor(int(word & 0xFF), int(word >> 8 & 0xFF), int(word >> 16 & 0xFF)); }
 
-void SetBackground(QWidget* cell, uint32_t word) {
-  QPalette p = cell->palette();
-  p.setColor(QPalette::Window, FromWord(word));
-  cell->setPalette(p);
-}
-
 void SetText(QLineEdit* field, std::string& shown, const std::string& text) {
   if (shown == text) return;
   shown = text;
@@ -28,6 +23,42 @@ void SetText(QLineEdit* field, std::string& shown, const std::string& text) {
 }
 
 }  // namespace
+
+ZoomCell::ZoomCell(QWidget* grid, const QString& name, const QRect& geometry, const QString& caption)
+    : QWidget(grid), colour_(ZoomNeutralColour), caption_(caption) {
+  setObjectName(name);
+  setGeometry(geometry);
+  if (!caption_.isEmpty()) setFont(CaptionFont());
+}
+
+void ZoomCell::SetColour(uint32_t colour) {
+  if (colour == colour_) return;
+  colour_ = colour;
+  parentWidget()->update(geometry());
+}
+
+ZoomGrid::ZoomGrid(QWidget* parent) : QFrame(parent) {
+  setObjectName(QStringLiteral("PaZoom"));
+  setGeometry(2, 112, 188, 188);
+  setFrameStyle(QFrame::Panel | QFrame::Raised);
+  QPalette cream = palette();
+  cream.setColor(QPalette::Window, kPanelCream);
+  setPalette(cream);
+  setAutoFillBackground(true);
+}
+
+void ZoomGrid::paintEvent(QPaintEvent* event) {
+  QFrame::paintEvent(event);
+  QPainter painter(this);
+  for (const QObject* child : children())
+    if (auto* cell = qobject_cast<const ZoomCell*>(child)) {
+      painter.fillRect(cell->geometry(), FromWord(cell->Colour()));
+      if (!cell->Caption().isEmpty()) {
+        painter.setFont(cell->font());
+        painter.drawText(cell->geometry(), Qt::AlignCenter, cell->Caption());
+      }
+    }
+}
 
 InspectorPanel::InspectorPanel(QWidget* pa10, QLabel* paNbre, Sources sources)
     : QWidget(pa10), paNbre_(paNbre), sources_(std::move(sources)) {
@@ -54,25 +85,27 @@ InspectorPanel::InspectorPanel(QWidget* pa10, QLabel* paNbre, Sources sources)
     const int labelWidth = fields[i].field == &EdLum ? 24 : 12;
     QLabel* label = MakeLabel(PaXY, QString::fromLatin1(fields[i].label), QRect(left, top, labelWidth, 18), 8);
     label->setObjectName(QString::fromLatin1(fields[i].labelName));
+    // The sunken box is drawn by a plain frame behind a frameless field: the
+    // style's own edit frame costs more to repaint than the rest of a move.
+    const QRect box(left + labelWidth, top, 60 - labelWidth, 18);
+    MakePanel(PaXY, "", box, Qt::white, Bevel::Lowered);
     auto* field = new QLineEdit(PaXY);
     field->setObjectName(QString::fromLatin1(fields[i].name));
-    field->setGeometry(left + labelWidth, top, 60 - labelWidth, 18);
+    field->setGeometry(box.adjusted(1, 1, -1, -1));
     field->setFont(CaptionFont(8));
     field->setReadOnly(true);
     field->setFocusPolicy(Qt::NoFocus);
-    field->setTextMargins(0, 0, 0, 0);
+    field->setFrame(false);
+    field->setAttribute(Qt::WA_OpaquePaintEvent);
     *fields[i].field = field;
   }
 
-  PaZoom = MakePanel(this, "PaZoom", QRect(2, 112, 188, 188), kPanelCream);
-  cells_.fill(ZoomNeutralColour);
+  PaZoom = new ZoomGrid(this);
   for (int r = 1; r <= 9; ++r)
     for (int c = 1; c <= 9; ++c) {
-      const QByteArray name = "Pn" + QByteArray::number(r) + QByteArray::number(c);
-      QLabel* cell = MakeCaptionPanel(PaZoom, name.constData(), QRect(4 + 20 * (c - 1), 4 + 20 * (r - 1), 20, 20),
-                                      FromWord(ZoomNeutralColour), r == 5 && c == 5 ? QStringLiteral("o") : QString(),
-                                      Bevel::None);
-      cellPanels_[size_t((r - 1) * 9 + (c - 1))] = cell;
+      cellPanels_[size_t((r - 1) * 9 + (c - 1))] =
+          new ZoomCell(PaZoom, QStringLiteral("Pn%1%2").arg(r).arg(c), QRect(4 + 20 * (c - 1), 4 + 20 * (r - 1), 20, 20),
+                       r == 5 && c == 5 ? QStringLiteral("o") : QString());
     }
 }
 
@@ -113,11 +146,7 @@ void InspectorPanel::ShowPixelValues(int32_t source, int32_t x, int32_t y) {
 void InspectorPanel::ShowZoomGrid(int32_t source, int32_t x, int32_t y) {
   ZoomCells cells;
   ComputeZoomCells(Picture(source), x, y, cells);
-  for (size_t i = 0; i < cells.size(); ++i) {
-    if (cells[i] == cells_[i]) continue;  // an unchanged cell is not repainted
-    cells_[i] = cells[i];
-    SetBackground(cellPanels_[i], cells[i]);
-  }
+  for (size_t i = 0; i < cells.size(); ++i) cellPanels_[i]->SetColour(cells[i]);
 }
 
 void InspectorPanel::MouseMoved(int32_t source, QPointF position) {

@@ -17,6 +17,36 @@
 
 #include "inspect/pixel_values.h"
 
+// One cell of the zoom grid, Pn11 ... Pn99: a borderless 20 x 20 panel
+// showing its colour as its background. The grid paints its 81 cells in one
+// pass: they all change on nearly every move, and 81 widgets painting
+// themselves (or changing their palettes) cost several times more.
+class ZoomCell : public QWidget {
+  Q_OBJECT
+
+ public:
+  ZoomCell(QWidget* grid, const QString& name, const QRect& geometry, const QString& caption);
+
+  uint32_t Colour() const { return colour_; }  // a colour word
+  const QString& Caption() const { return caption_; }
+  void SetColour(uint32_t colour);
+
+ private:
+  uint32_t colour_;
+  QString caption_;
+};
+
+// PaZoom, which paints its cells.
+class ZoomGrid : public QFrame {
+  Q_OBJECT
+
+ public:
+  explicit ZoomGrid(QWidget* parent);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
 class InspectorPanel : public QWidget {
   Q_OBJECT
 
@@ -40,12 +70,12 @@ class InspectorPanel : public QWidget {
   void MouseMoved(int32_t source, QPointF position);
 
   // The colour cell (r, c) shows, r and c in 1..9.
-  uint32_t CellColour(int32_t r, int32_t c) const { return cells_[size_t((r - 1) * 9 + (c - 1))]; }
+  uint32_t CellColour(int32_t r, int32_t c) const { return cellPanels_[size_t((r - 1) * 9 + (c - 1))]->Colour(); }
 
   QFrame* PaXY;
   QLineEdit *EdX, *EdY, *EdR, *EdG, *EdB, *EdH, *EdS, *EdL;
   QLineEdit *EdXx, *EdYx, *EdZx, *EdLe, *EdAe, *EdBe, *EdLum;
-  QFrame* PaZoom;
+  ZoomGrid* PaZoom;
 
  private:
   InspectedPicture Picture(int32_t source) const;
@@ -53,8 +83,7 @@ class InspectorPanel : public QWidget {
 
   QLabel* paNbre_;
   Sources sources_;
-  std::array<QWidget*, 81> cellPanels_{};
-  ZoomCells cells_{};
+  std::array<ZoomCell*, 81> cellPanels_{};
   PixelValueTexts texts_;
   bool pending_ = false;
   int32_t pendingSource_ = 0;

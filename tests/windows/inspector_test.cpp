@@ -33,8 +33,7 @@ QString Field(QWidget* w, const char* name) { return Find<QLineEdit>(w, name)->t
 
 uint32_t CellColour(QWidget* w, int r, int c) {
   const QByteArray name = "Pn" + QByteArray::number(r) + QByteArray::number(c);
-  const QColor colour = Find<QWidget>(w, name.constData())->palette().color(QPalette::Window);
-  return uint32_t(colour.red()) | uint32_t(colour.green()) << 8 | uint32_t(colour.blue()) << 16;
+  return Find<ZoomCell>(w, name.constData())->Colour();
 }
 
 // A mouse move as the window system delivers it: to the top-level window,
@@ -106,10 +105,10 @@ class InspectorTest : public QObject {
     for (int r = 1; r <= 9; ++r)
       for (int c = 1; c <= 9; ++c) {
         const QByteArray name = "Pn" + QByteArray::number(r) + QByteArray::number(c);
-        auto* cell = Find<QLabel>(main.get(), name.constData());
+        auto* cell = Find<ZoomCell>(main.get(), name.constData());
+        QCOMPARE(cell->parentWidget()->objectName(), QStringLiteral("PaZoom"));
         QCOMPARE(cell->geometry(), QRect(4 + 20 * (c - 1), 4 + 20 * (r - 1), 20, 20));
-        QCOMPARE(cell->frameShape(), QFrame::NoFrame);
-        QCOMPARE(cell->text(), r == 5 && c == 5 ? QStringLiteral("o") : QString());
+        QCOMPARE(cell->Caption(), r == 5 && c == 5 ? QStringLiteral("o") : QString());
         QCOMPARE(CellColour(main.get(), r, c), 0xF0FBFFu);
       }
     const struct {
@@ -125,8 +124,8 @@ class InspectorTest : public QObject {
       auto* field = Find<QLineEdit>(main.get(), l.field);
       QVERIFY(field->isReadOnly());
       QCOMPARE(field->parentWidget()->objectName(), QStringLiteral("PaXY"));
-      // The label sits just left of its field.
-      QCOMPARE(Find<QWidget>(main.get(), l.label)->geometry().right() + 1, field->x());
+      // The label sits just left of its field's box.
+      QCOMPARE(Find<QWidget>(main.get(), l.label)->geometry().right() + 2, field->x());
     }
     // The inspector and the kernel tool share Pa10 without overlapping.
     QVERIFY(Find<QWidget>(main.get(), "InspectorPanel")->geometry().bottom() <
