@@ -106,10 +106,8 @@ TWdMain::TWdMain()
       [this](int32_t source) -> const QImage& {
         return source == InspectorPanel::HueChartSource ? histo_->ImgHistoH->Picture() : picture_->Shown();
       });
-  connect(picture_, &PictureArea::MouseMoved, this,
-          [this](QPointF p) { inspector_->MouseMoved(InspectorPanel::PictureSource, p); });
-  connect(histo_->ImgHistoH, &HistogramImage::MouseMoved, this,
-          [this](QPointF p) { inspector_->MouseMoved(InspectorPanel::HueChartSource, p); });
+  connect(picture_, &PictureArea::MouseMoved, inspector_, &InspectorPanel::Img1MouseMove);
+  connect(histo_->ImgHistoH, &HistogramImage::MouseMoved, inspector_, &InspectorPanel::ImgHistoHMouseMove);
 
   Timer1.setSingleShot(true);
   Timer1.setTimerType(Qt::PreciseTimer);

@@ -68,6 +68,8 @@ class InspectorPanel : public QWidget {
   // them: only the latest one is inspected, once the moves already queued
   // have been read, so the inspector never falls behind the pointer.
   void MouseMoved(int32_t source, QPointF position);
+  void Img1MouseMove(QPointF position) { MouseMoved(PictureSource, position); }
+  void ImgHistoHMouseMove(QPointF position) { MouseMoved(HueChartSource, position); }
 
   // The colour cell (r, c) shows, r and c in 1..9.
   uint32_t CellColour(int32_t r, int32_t c) const { return cellPanels_[size_t((r - 1) * 9 + (c - 1))]->Colour(); }
