@@ -161,6 +161,16 @@ class InspectorTest : public QObject {
           QCOMPARE(CellColour(main.get(), row, col), inside ? Named(xx, yy) : 0xF0FBFFu);
         }
     }
+    // The grid paints each cell in its colour (read here at the screen's scale).
+    QWidget* grid = Find<QWidget>(main.get(), "PaZoom");
+    const QImage painted = grid->grab().toImage();
+    const qreal dpr = painted.devicePixelRatio();
+    for (int row = 1; row <= 9; ++row)
+      for (int col = 1; col <= 9; ++col) {
+        if (row == 5 && col == 5) continue;  // the "o"
+        const QRgb px = painted.pixel(int((4 + 20 * (col - 1) + 3) * dpr), int((4 + 20 * (row - 1) + 3) * dpr));
+        QCOMPARE(uint32_t(qRed(px) | qGreen(px) << 8 | qBlue(px) << 16), CellColour(main.get(), row, col));
+      }
   }
 
   void WhiteRedBlackAndTheReferenceWhite() {
