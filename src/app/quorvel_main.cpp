@@ -30,6 +30,7 @@
 #include "image/statistics.h"
 #include "image/statistics_panel.h"
 #include "image/transfer.h"
+#include "inspect/inspector_panel.h"
 #include "inspect/quorvel_Histo.h"
 #include "ops/operation_panel.h"
 #include "synth/colour_chart.h"
@@ -102,6 +103,15 @@ TWdMain::TWdMain()
   convert_ = new TWdConvert(this);
   histo_ = new TWdHisto(this);
   aide_ = new TWdAide(this);
+
+  // The pixel inspector over the picture area and the hue chart.
+  inspector_ = new InspectorPanel(
+      pa10_, bar_->PaNbre,
+      [this](int32_t source) -> const QImage& {
+        return source == InspectorPanel::HueChartSource ? histo_->ImgHistoH->Picture() : picture_->Shown();
+      });
+  connect(picture_, &PictureArea::MouseMoved, inspector_, &InspectorPanel::Img1MouseMove);
+  connect(histo_->ImgHistoH, &HistogramImage::MouseMoved, inspector_, &InspectorPanel::ImgHistoHMouseMove);
 
   Timer1.setSingleShot(true);
   Timer1.setTimerType(Qt::PreciseTimer);

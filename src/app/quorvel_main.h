@@ -16,6 +16,7 @@ class QAction;
 class FileCommands;
 class FilePanel;
 class ImageBar;
+class InspectorPanel;
 class KernelPanel;
 class OperationPanel;
 class PictureArea;
@@ -68,6 +69,7 @@ class TWdMain : public QMainWindow, public FrameHost, public ImageCommands {
   TWdConvert* WdConvert() const { return convert_; }
   TWdHisto* WdHisto() const { return histo_; }
   TWdAide* WdAide() const { return aide_; }
+  InspectorPanel* Inspector() const { return inspector_; }
   const FileState& Files() const { return files_; }
 
  protected:
@@ -95,6 +97,7 @@ class TWdMain : public QMainWindow, public FrameHost, public ImageCommands {
   PictureArea* picture_ = nullptr;
   QWidget* pa10_ = nullptr;
   KernelPanel* kernel_ = nullptr;
+  InspectorPanel* inspector_ = nullptr;
   FilePanel* file_ = nullptr;
   FileCommands* fileCommands_ = nullptr;
   OperationPanel* select_ = nullptr;

@@ -2,9 +2,11 @@
 // the core states for both stretch settings.
 #include "image/picture_area.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 #include "image/picture_load.h"
+#include "ui/pointer.h"
 #include "ui/surface.h"
 
 namespace {
@@ -25,6 +27,7 @@ PictureArea::PictureArea(QFrame* frame) : QWidget(frame), frame_(frame) {
   setObjectName(QStringLiteral("Img1"));
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);
   SetFrameSize(frame->width(), frame->height());
 }
 
@@ -74,4 +77,9 @@ void PictureArea::ShowSurface(const QImage& surface) {
 void PictureArea::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.drawImage(0, 0, shown_);
+}
+
+void PictureArea::mouseMoveEvent(QMouseEvent* event) {
+  emit MouseMoved(PointerPosition(this, event));
+  QWidget::mouseMoveEvent(event);
 }

@@ -8,6 +8,7 @@
 
 #include <QFrame>
 #include <QImage>
+#include <QPointF>
 #include <QWidget>
 
 class PictureArea : public QWidget {
@@ -39,8 +40,13 @@ class PictureArea : public QWidget {
 
   static constexpr QRgb PanelGrey = 0xFFD2D2D2;  // R = G = B = 210
 
+ signals:
+  // The pointer's place over the area in logical pixels, for the inspector.
+  void MouseMoved(QPointF position);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
   void Resize(int frameWidth, int frameHeight);

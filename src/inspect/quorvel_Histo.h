@@ -5,7 +5,36 @@
 #include <array>
 #include <cstdint>
 
+#include <QImage>
+#include <QPointF>
 #include <QWidget>
+
+#include "inspect/histogram.h"
+
+class QMouseEvent;
+
+// One chart: it keeps its last drawing as its own picture, which the
+// inspector reads, so hiding the window loses nothing.
+class HistogramImage : public QWidget {
+  Q_OBJECT
+
+ public:
+  HistogramImage(QWidget* panel, const char* name);
+
+  const QImage& Picture() const { return picture_; }
+  void SetPicture(const QImage& picture);
+
+ signals:
+  // The pointer's place in the chart's logical pixels.
+  void MouseMoved(QPointF position);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+
+ private:
+  QImage picture_;
+};
 
 class TWdHisto : public QWidget {
   Q_OBJECT
@@ -18,6 +47,10 @@ class TWdHisto : public QWidget {
   // Sits on the bottom of the main window, jutting out a sixth of its width.
   void PlaceHistogramWindow();
   void Toggle();
+
+  HistogramImage* ImgHistoH;
+  HistogramImage* ImgHistoS;
+  HistogramImage* ImgHistoL;
 
  private:
   QWidget* main_;
