@@ -1,0 +1,39 @@
+// The neighbourhood filters over a 650 x 650 photograph-like picture, each
+// run in the operation frame with a host that has no windows.
+#include <benchmark/benchmark.h>
+
+#include "photo_like.h"
+#include "filters/convolve.h"
+#include "filters/kernel.h"
+#include "image/frame.h"
+#include "image/pixel.h"
+#include "image/transfer.h"
+
+namespace {
+
+void LoadPicture() {
+  NullPump pump;
+  CaptureImage(PhotoLikePicture().data(), 650, 650, 650, pump);
+}
+
+template <typename Op>
+void Run(benchmark::State& state, const Op& op) {
+  LoadPicture();
+  NullHost host(650, 650);
+  for (auto _ : state) {
+    op(host);
+    benchmark::ClobberMemory();
+  }
+}
+
+// Args: preset (25 taps: 25 "Lissage fort", 19 "laplacien  3"), level.
+void BM_Convolve(benchmark::State& s) {
+  const ConvKernel kernel = PresetKernels[size_t(s.range(0) - 1)];
+  const int32_t level = int32_t(s.range(1));
+  Run(s, [&](FrameHost& h) { Convolve(h, kernel, 1.0, level); });
+}
+
+BENCHMARK(BM_Convolve)->Args({25, 1})->Args({25, 2})->Args({19, 1})->Args({19, 2})->Args({6, 1})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

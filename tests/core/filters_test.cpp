@@ -1,0 +1,438 @@
+// The neighbourhood filters: the preset table and the cell texts, then the
+// convolution, the median and the isolated-pixel removal, each checked on the
+// cases that show their rules and against a deliberately naive loop on random
+// pictures.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "colour/hsl.h"
+#include "filters/convolve.h"
+#include "filters/kernel.h"
+#include "image/frame.h"
+#include "image/pixel.h"
+
+namespace {
+
+struct Rgb {
+  int r, g, b;
+  bool operator==(const Rgb&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Rgb& c) {
+  return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+void Put(ImageBuffer& buffer, int x, int y, Rgb c) {
+  PixelRec& p = At(buffer, x, y);
+  p.spare = 0;
+  SetPixel(p, uint8_t(c.r), uint8_t(c.g), uint8_t(c.b));
+}
+
+Rgb Get(const ImageBuffer& buffer, int x, int y) {
+  const PixelRec& p = At(buffer, x, y);
+  return {p.r, p.g, p.b};
+}
+
+void Fill(int w, int h, const std::function<Rgb(int x, int y)>& colour) {
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) Put(MemImage, x, y, colour(x, y));
+}
+
+// Random pictures of three kinds: noise, a few colours in patches (many
+// equal neighbours and ties), and smooth ramps with a little noise.
+void FillRandom(int w, int h, int kind, std::mt19937& rng) {
+  std::uniform_int_distribution<int> byte(0, 255);
+  if (kind == 0) {
+    Fill(w, h, [&](int, int) { return Rgb{byte(rng), byte(rng), byte(rng)}; });
+  } else if (kind == 1) {
+    const Rgb palette[4] = {{0, 0, 0}, {byte(rng), byte(rng), byte(rng)}, {255, 255, 255},
+                            {byte(rng), 0, byte(rng)}};
+    std::uniform_int_distribution<int> pick(0, 3), keep(0, 5);
+    Rgb last = palette[0];
+    Fill(w, h, [&](int, int) {
+      if (keep(rng) == 0) last = palette[pick(rng)];
+      return last;
+    });
+  } else {
+    std::uniform_int_distribution<int> jitter(-3, 3);
+    auto clamp = [](int v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
+    Fill(w, h, [&](int x, int y) {
+      return Rgb{clamp(x * 3 + jitter(rng)), clamp(y * 2 + jitter(rng)), clamp((x + y) + jitter(rng))};
+    });
+  }
+}
+
+// The whole WorkImage record at (x, y) is complete for its bytes.
+void ExpectRecord(int x, int y, Rgb want) {
+  const PixelRec& p = At(WorkImage, x, y);
+  int hh, s, l;
+  RgbToHslLiteral(want.r, want.g, want.b, hh, s, l);
+  ASSERT_EQ(Get(WorkImage, x, y), want) << x << "," << y;
+  ASSERT_EQ(p.colour, uint32_t(want.r | want.g << 8 | want.b << 16)) << x << "," << y;
+  ASSERT_EQ(p.h, hh) << x << "," << y;
+  ASSERT_EQ(p.s, s) << x << "," << y;
+  ASSERT_EQ(p.l, l) << x << "," << y;
+}
+
+ConvKernel Preset(int index) { return PresetKernels[size_t(index - 1)]; }
+
+class Filters : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::memset(MemImage, 0xA5, sizeof(ImageBuffer));
+    std::memset(WorkImage, 0x5A, sizeof(ImageBuffer));
+  }
+};
+
+// ---- the preset table and the cell texts ----
+
+TEST(Presets, TableAsAWhole) {
+  ASSERT_EQ(PresetItems.size(), 28u);
+  EXPECT_STREQ(PresetItems[0], "  00  Création");
+  EXPECT_STREQ(PresetItems[6], "  06  Bords V2");
+  EXPECT_STREQ(PresetItems[15], "  15  Sobel V7 Nég.");
+  EXPECT_STREQ(PresetItems[19], "  19  laplacien  3");
+  EXPECT_STREQ(PresetItems[27], "  27  Moyenne");
+  for (int k = 1; k <= 27; ++k) {
+    SCOPED_TRACE(k);
+    const std::string item = PresetItems[size_t(k)];
+    const std::string number = (k < 10 ? "0" : "") + std::to_string(k);
+    EXPECT_EQ(item.substr(0, 6), "  " + number + "  ");
+  }
+  // Sums of the coefficients, and of their magnitudes, entry by entry.
+  const int sums[27] = {1, 2, 0, 0, 8, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -12, 0, 1, 17, 25, 32, 9};
+  const int magnitudes[27] = {9, 16, 96, 64, 72, 2, 16, 24, 6, 6, 8, 8, 96, 96, 96, 36, 8, 112, 88, 6, 12, 6, 9, 25, 25, 32, 9};
+  for (int k = 1; k <= 27; ++k) {
+    SCOPED_TRACE(k);
+    int sum = 0, magnitude = 0;
+    for (int v : Preset(k)) sum += v, magnitude += std::abs(v);
+    EXPECT_EQ(sum, sums[k - 1]);
+    EXPECT_EQ(magnitude, magnitudes[k - 1]);
+  }
+  EXPECT_EQ(Preset(13), Preset(15));
+  for (int n = 0; n < 25; ++n) EXPECT_EQ(Preset(14)[size_t(n)], -Preset(13)[size_t(n)]);
+  EXPECT_EQ(Preset(2)[size_t(CellNumber(4, 4) - 1)], 1);
+  EXPECT_EQ(Preset(5)[size_t(CellNumber(4, 4) - 1)], 8);
+  // "Bords V2": -1 at column 2 and 1 at column 3 of the middle row.
+  const ConvKernel bords = Preset(6);
+  for (int n = 1; n <= 25; ++n)
+    EXPECT_EQ(bords[size_t(n - 1)], n == CellNumber(2, 3) ? -1 : n == CellNumber(3, 3) ? 1 : 0);
+}
+
+TEST(Cells, CheckCellText) {
+  const struct {
+    const char* text;
+    bool passes;
+  } cases[] = {
+      {"0", true},    {"12", true},  {"-5", true},  {"-", true},  {"5-", true},
+      {"1-2", true},  {"1000", true}, {"", false},  {"12a", false}, {"+3", false},
+      {" 7", false},  {"--1", false}, {"-1-", false}, {"1.5", false}, {"7 ", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(CheckCellText(c.text), c.passes);
+  }
+}
+
+TEST(Cells, ParseCellInteger) {
+  const struct {
+    const char* text;
+    std::optional<int32_t> value;
+  } cases[] = {
+      {"0", 0},          {"-0", 0},         {"007", 7},
+      {"-12", -12},      {"999", 999},      {"2147483647", 2147483647},
+      {"-2147483648", INT32_MIN},           {"2147483648", std::nullopt},
+      {"-2147483649", std::nullopt},        {"99999999999999999999", std::nullopt},
+      {"-", std::nullopt}, {"5-", std::nullopt}, {"1-2", std::nullopt}, {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ParseCellInteger(c.text), c.value);
+  }
+  EXPECT_EQ(InvalidIntegerMessage("-"), "\"-\" is an invalid integer");
+}
+
+TEST(Cells, StepCellText) {
+  EXPECT_EQ(StepCellText("999", +1), "1000");
+  EXPECT_EQ(StepCellText("0", -1), "-1");
+  EXPECT_EQ(StepCellText("-1", +1), "0");
+  EXPECT_EQ(StepCellText("2147483647", +1), "2147483648");  // a later read refuses it
+  EXPECT_EQ(StepCellText("-2147483648", -1), "-2147483649");
+  EXPECT_EQ(StepCellText("-", +1), std::nullopt);
+  EXPECT_EQ(StepCellText("5-", -1), std::nullopt);
+}
+
+CellTexts Cells(std::initializer_list<const char*> first) {
+  CellTexts cells;
+  cells.fill("0");
+  size_t i = 0;
+  for (const char* t : first) cells[i++] = t;
+  return cells;
+}
+
+TEST(Cells, LoadKernel) {
+  KernelTool tool;
+  int32_t bad = -1;
+  // A preset: zeros, then the entry; the cells are not read.
+  tool.presetIndex = 6;
+  EXPECT_EQ(LoadKernel(tool, Cells({"-"}), bad), LoadOutcome::Preset);
+  EXPECT_EQ(tool.kernel, Preset(6));
+  EXPECT_EQ(bad, 0);
+  // From the cells, in reading order.
+  tool.presetIndex = 0;
+  EXPECT_EQ(LoadKernel(tool, Cells({"1", "-2", "3"}), bad), LoadOutcome::FromCells);
+  EXPECT_EQ(tool.kernel[0], 1);
+  EXPECT_EQ(tool.kernel[1], -2);
+  EXPECT_EQ(tool.kernel[2], 3);
+  EXPECT_EQ(tool.kernel[24], 0);
+  // A bad cell stops the read there; the cells before it are stored.
+  tool.kernel = Preset(25);
+  EXPECT_EQ(LoadKernel(tool, Cells({"7", "8", "5-", "9"}), bad), LoadOutcome::BadCell);
+  EXPECT_EQ(bad, 3);
+  EXPECT_EQ(tool.kernel[0], 7);
+  EXPECT_EQ(tool.kernel[1], 8);
+  EXPECT_EQ(tool.kernel[2], 1);
+  EXPECT_EQ(tool.kernel[3], 1);
+  // A value too large for 32 bits is refused the same way.
+  EXPECT_EQ(LoadKernel(tool, Cells({"2147483648"}), bad), LoadOutcome::BadCell);
+  EXPECT_EQ(bad, 1);
+  // No selection: the kernel stays.
+  tool.kernel = Preset(17);
+  tool.presetIndex = -1;
+  EXPECT_EQ(LoadKernel(tool, Cells({"-"}), bad), LoadOutcome::Kept);
+  EXPECT_EQ(tool.kernel, Preset(17));
+}
+
+TEST(Cells, ResetKeepsTheKernel) {
+  KernelTool tool;
+  tool.kernel = Preset(3);
+  tool.presetIndex = 12;
+  tool.amplitude = -3.5;
+  tool.convLevel = 2;
+  tool.selectedCell = 17;
+  ResetKernelTool(tool);
+  EXPECT_EQ(tool.presetIndex, 0);
+  EXPECT_EQ(tool.amplitude, 1.0);
+  EXPECT_EQ(tool.convLevel, 1);
+  EXPECT_EQ(tool.selectedCell, 1);
+  EXPECT_EQ(tool.kernel, Preset(3));
+}
+
+TEST(Amplitude, ListAndDisplayAfterSteps) {
+  EXPECT_EQ(AmplitudeItem(0), "-30");
+  EXPECT_EQ(AmplitudeItem(30), "0");
+  EXPECT_EQ(AmplitudeItem(31), "1");
+  EXPECT_EQ(AmplitudeItem(60), "30");
+  EXPECT_EQ(AmplitudeFromIndex(0), -30.0);
+  EXPECT_EQ(AmplitudeFromIndex(-1), -31.0);
+  EXPECT_EQ(FormatAmplitude(-30.0), "-30.0");
+  double a = 1.0;
+  std::vector<std::string> shown;
+  for (int i = 0; i < 10; ++i) shown.push_back(FormatAmplitude(a += 0.1));
+  EXPECT_EQ(shown[0], "1.1");
+  EXPECT_EQ(shown[1], "1.2");
+  EXPECT_EQ(shown[9], "2.0");
+  EXPECT_EQ(a, 2.000000000000001);  // the steps accumulate, only the display rounds
+  a = 1.0;
+  for (int i = 0; i < 10; ++i) a -= 0.1;
+  EXPECT_NE(a, 0.0);
+  EXPECT_EQ(FormatAmplitude(a), "0.0");
+  EXPECT_EQ(FormatAmplitude(a - 0.1), "-0.1");
+}
+
+// ---- the convolution ----
+
+// The engine as written: every tap visited, skipped outside the image, the
+// running sum in doubles.
+Rgb NaiveConvolved(const ConvKernel& kernel, double amplitude, int level, int x, int y, int w, int h) {
+  int out[3];
+  for (int ch = 0; ch < 3; ++ch) {
+    double t = 0, pmax = 0, pmin = 0;
+    for (int r = 1; r <= 5; ++r)
+      for (int c = 1; c <= 5; ++c) {
+        const int xs = x + c - 3, ys = y + r - 3;
+        if (xs < 0 || xs > w - 1 || ys < 0 || ys > h - 1) continue;
+        const PixelRec& p = At(MemImage, xs, ys);
+        const int byte = ch == 0 ? p.r : ch == 1 ? p.g : p.b;
+        t += double(int64_t(kernel[size_t((r - 1) * 5 + c - 1)]) * byte);
+        if (t > pmax) pmax = t;
+        if (t < pmin) pmin = t;
+      }
+    const PixelRec& own = At(MemImage, x, y);
+    const int c0 = ch == 0 ? own.r : ch == 1 ? own.g : own.b;
+    double v, o;
+    if (level == 1) {
+      if (t > 0)
+        v = pmax == 0 ? 0 : 255 * t / std::abs(pmax);
+      else
+        v = pmin == 0 ? 0 : 255 * t / std::abs(pmin);
+      o = std::nearbyint(v * amplitude * 0.5 + c0);
+    } else {
+      if (t < 0)
+        v = pmin == 0 ? 0 : 255 * t / std::abs(pmin);
+      else
+        v = pmax == 0 ? 0 : 255 * t / std::abs(pmax);
+      o = std::nearbyint(v * amplitude * 3.0);
+    }
+    out[ch] = o < 0 ? 0 : o > 255 ? 255 : int(o);
+  }
+  return {out[0], out[1], out[2]};
+}
+
+void ExpectConvolution(const ConvKernel& kernel, double amplitude, int level, int w, int h) {
+  NullHost host(w, h);
+  Convolve(host, kernel, amplitude, level);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      ASSERT_NO_FATAL_FAILURE(ExpectRecord(x, y, NaiveConvolved(kernel, amplitude, level, x, y, w, h)));
+    }
+}
+
+TEST_F(Filters, ConvolutionEqualsTheNaiveLoop) {
+  std::mt19937 rng(12);
+  const struct {
+    int w, h;
+  } sizes[] = {{1, 1}, {2, 1}, {1, 2}, {3, 3}, {4, 7}, {6, 5}, {23, 17}};
+  const double amplitudes[] = {1.0, -1.0, 0.0, 2.000000000000001, -30.0, 0.30000000000000004};
+  for (const auto& s : sizes)
+    for (int kind = 0; kind < 3; ++kind) {
+      FillRandom(s.w, s.h, kind, rng);
+      for (int preset = 1; preset <= 27; ++preset)
+        for (const int level : {1, 2})
+          for (const double amplitude : amplitudes) {
+            SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << " kind " << kind << " preset "
+                                            << preset << " level " << level << " amp " << amplitude);
+            ASSERT_NO_FATAL_FAILURE(ExpectConvolution(Preset(preset), amplitude, level, s.w, s.h));
+          }
+    }
+}
+
+// Kernels typed into the cells: any 32-bit coefficients, the largest ones
+// taking the 64-bit sums.
+TEST_F(Filters, ConvolutionWithTypedKernels) {
+  std::mt19937 rng(7);
+  FillRandom(19, 13, 0, rng);
+  std::uniform_int_distribution<int> small(-999, 999), coin(0, 2);
+  std::uniform_int_distribution<int32_t> any(INT32_MIN, INT32_MAX);
+  for (int trial = 0; trial < 12; ++trial) {
+    ConvKernel k;
+    for (int32_t& v : k) v = coin(rng) == 0 ? 0 : trial < 6 ? small(rng) : any(rng);
+    if (trial == 11) k.fill(INT32_MIN);
+    for (const int level : {1, 2}) {
+      SCOPED_TRACE(testing::Message() << "trial " << trial << " level " << level);
+      ASSERT_NO_FATAL_FAILURE(ExpectConvolution(k, 1.7, level, 19, 13));
+    }
+  }
+}
+
+TEST_F(Filters, ConvolutionOfAWholePicture) {
+  std::mt19937 rng(3);
+  FillRandom(650, 650, 2, rng);
+  ASSERT_NO_FATAL_FAILURE(ExpectConvolution(Preset(26), 1.0, 1, 650, 650));
+  ASSERT_NO_FATAL_FAILURE(ExpectConvolution(Preset(19), -2.0, 2, 650, 650));
+}
+
+TEST_F(Filters, ConvolutionCases) {
+  struct Case {
+    const char* what;
+    ConvKernel kernel;
+    double amplitude;
+    int level;
+    std::function<Rgb(int x, int y)> picture;
+    std::function<void()> check;
+  };
+  const int w = 12, h = 9;
+  const auto flat = [](int, int) { return Rgb{90, 140, 200}; };
+  const ConvKernel zeros{};
+  const Case cases[] = {
+      {"Bords V2, level 2: brighter than the left neighbour goes to 255", Preset(6), 1.0, 2,
+       [](int x, int) { return x == 5 ? Rgb{160, 10, 0} : Rgb{100, 10, 0}; },
+       [] {
+         EXPECT_EQ(Get(WorkImage, 5, 4).r, 255);  // -100 then +60: T = Pmax = 60
+         EXPECT_EQ(Get(WorkImage, 6, 4).r, 0);    // darker than its left neighbour
+         EXPECT_EQ(Get(WorkImage, 3, 4).r, 0);    // T = 0
+       }},
+      {"Bords V2, level 1, flat: unchanged", Preset(6), 1.0, 1, flat,
+       [] {
+         for (int y = 0; y < 9; ++y)
+           for (int x = 1; x < 12; ++x) ASSERT_EQ(Get(WorkImage, x, y), (Rgb{90, 140, 200}));
+       }},
+      {"Laplacien 1 at x = 0 in a flat picture: v = 85", Preset(17), 1.0, 1,
+       [](int, int) { return Rgb{60, 60, 60}; },
+       [] {
+         // T = p, Pmax = 3p: v = 85, out = Round(42.5 + 60) = 102 (ties to even).
+         EXPECT_EQ(Get(WorkImage, 0, 4).r, 102);
+         EXPECT_EQ(Get(WorkImage, 5, 4).r, 60);
+       }},
+      {"All zeros, level 1: the input", zeros, 1.0, 1,
+       [](int x, int y) { return Rgb{x * 20, y * 25, 7}; },
+       [] {
+         for (int y = 0; y < 9; ++y)
+           for (int x = 0; x < 12; ++x) ASSERT_EQ(Get(WorkImage, x, y), Get(MemImage, x, y));
+       }},
+      {"All zeros, level 2: black", zeros, 1.0, 2, flat,
+       [] {
+         for (int y = 0; y < 9; ++y)
+           for (int x = 0; x < 12; ++x) ASSERT_EQ(Get(WorkImage, x, y), (Rgb{0, 0, 0}));
+       }},
+      {"Amplitude 0, level 1: the input", Preset(8), 0.0, 1,
+       [](int x, int y) { return Rgb{x * 20, y * 25, 7}; },
+       [] {
+         for (int y = 0; y < 9; ++y)
+           for (int x = 0; x < 12; ++x) ASSERT_EQ(Get(WorkImage, x, y), Get(MemImage, x, y));
+       }},
+      {"Amplitude 0, level 2: black", Preset(8), 0.0, 2, flat,
+       [] {
+         for (int y = 0; y < 9; ++y)
+           for (int x = 0; x < 12; ++x) ASSERT_EQ(Get(WorkImage, x, y), (Rgb{0, 0, 0}));
+       }},
+      {"Lissage fort, level 2: every non-black pixel white", Preset(25), 1.0, 2,
+       [](int x, int y) { return (x + y) % 4 == 0 ? Rgb{0, 0, 0} : Rgb{1, 2, 3}; },
+       [] {
+         for (int y = 0; y < 9; ++y)
+           for (int x = 0; x < 12; ++x) ASSERT_EQ(Get(WorkImage, x, y), (Rgb{255, 255, 255}));
+       }},
+      {"Amplitude -1, Bords V2, level 2: darker becomes bright, brighter black", Preset(6), -1.0, 2,
+       [](int x, int) { return x == 5 ? Rgb{160, 0, 0} : x == 8 ? Rgb{40, 0, 0} : Rgb{100, 0, 0}; },
+       [] {
+         EXPECT_EQ(Get(WorkImage, 5, 4).r, 0);
+         EXPECT_EQ(Get(WorkImage, 8, 4).r, 255);  // -100 then +40: T = -60, Pmin = -100
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fill(w, h, c.picture);
+    NullHost host(w, h);
+    Convolve(host, c.kernel, c.amplitude, c.level);
+    c.check();
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) ASSERT_NO_FATAL_FAILURE(ExpectRecord(x, y, Get(WorkImage, x, y)));
+  }
+}
+
+TEST_F(Filters, WindowSumsAsWritten) {
+  Fill(3, 3, [](int x, int y) { return Rgb{x == 1 && y == 1 ? 50 : 10, 0, 255}; });
+  // Laplacien 1 at the centre: -10, -10, +200 (peak), -10, -10.
+  const WindowSumsRgb s = WindowSums(Preset(17), 1, 1, 3, 3);
+  EXPECT_EQ(s.r.t, 160);
+  EXPECT_EQ(s.r.pmax, 180);
+  EXPECT_EQ(s.r.pmin, -20);
+  EXPECT_EQ(s.g.t, 0);
+  EXPECT_EQ(s.g.pmax, 0);
+  EXPECT_EQ(s.b.t, 0);
+  EXPECT_EQ(s.b.pmax, 510);
+  EXPECT_EQ(s.b.pmin, -510);
+  // At the corner the taps outside are skipped: -10 (right), then -10 below.
+  const WindowSumsRgb corner = WindowSums(Preset(17), 0, 0, 3, 3);
+  EXPECT_EQ(corner.r.t, 20);     // 4 * 10, then -10 right and -10 below
+  EXPECT_EQ(corner.r.pmax, 40);
+}
+
+}  // namespace
