@@ -15,17 +15,20 @@ namespace {
 
 // The user types at most three characters into a cell; the program may set
 // longer texts (a step from "999" gives "1000"). A validator sees only typing,
-// and sees the new text already, so it compares with the text before.
+// and the edit already holds the new text when it asks, so the length before
+// is kept from the edit's own change signal.
 class TypedLength final : public QValidator {
  public:
-  TypedLength(QLineEdit* edit, int max) : QValidator(edit), edit_(edit), max_(max) {}
+  TypedLength(QLineEdit* edit, int max) : QValidator(edit), previous_(int(edit->text().size())), max_(max) {
+    connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { previous_ = int(text.size()); });
+  }
   State validate(QString& input, int&) const override {
-    if (input.size() > max_ && input.size() > edit_->text().size()) return Invalid;
+    if (input.size() > max_ && input.size() > previous_) return Invalid;
     return Acceptable;
   }
 
  private:
-  QLineEdit* edit_;
+  int previous_;
   int max_;
 };
 
