@@ -5,6 +5,7 @@
 #include "photo_like.h"
 #include "filters/convolve.h"
 #include "filters/kernel.h"
+#include "filters/median.h"
 #include "image/frame.h"
 #include "image/pixel.h"
 #include "image/transfer.h"
@@ -35,5 +36,22 @@ void BM_Convolve(benchmark::State& s) {
 
 BENCHMARK(BM_Convolve)->Args({25, 1})->Args({25, 2})->Args({19, 1})->Args({19, 2})->Args({6, 1})
     ->Unit(benchmark::kMillisecond);
+
+void BM_Median(benchmark::State& s) {
+  const int32_t n = int32_t(s.range(0));
+  Run(s, [n](FrameHost& h) { MedianFilter(h, n); });
+}
+
+void BM_CopyMemToWork(benchmark::State& s) {
+  LoadPicture();
+  NullPump pump;
+  for (auto _ : s) {
+    CopyMemToWork(650, 650, pump);
+    benchmark::ClobberMemory();
+  }
+}
+
+BENCHMARK(BM_CopyMemToWork)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Median)->Arg(3)->Arg(5)->Arg(7)->Arg(9)->Arg(11)->Unit(benchmark::kMillisecond);
 
 }  // namespace

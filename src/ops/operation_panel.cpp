@@ -7,6 +7,8 @@
 #include <optional>
 
 #include "app/main_menu.h"
+#include "filters/median.h"
+#include "image/command_guard.h"
 #include "ops/channels.h"
 #include "ops/gamma_list.h"
 #include "ops/hue_bands.h"
@@ -100,8 +102,22 @@ OperationPanel::OperationPanel(QWidget* parent, ImageCommands& commands)
          {"SpeedButton48", "10", 10}, {"SpeedButton49", "20", 20}, {"SpeedButton52", "34", 34}},
         3, &OperationPanel::LightnessClick);
 
-  // "Médian Cut": a title and one row of five buttons, built with the median filter.
-  y += kLabelHeight + kButtonHeight + 3;
+  // "Médian Cut": five window sizes, no hints.
+  title("Médian Cut");
+  {
+    const GroupButton sizes[] = {{"SpeedButton10", "3", 3},
+                                 {"SpeedButton13", "5", 5},
+                                 {"SpeedButton15", "7", 7},
+                                 {"SpeedButton17", "9", 9},
+                                 {"SpeedButton14", "11", 11}};
+    int i = 0;
+    for (const GroupButton& b : sizes) {
+      QToolButton* button = MakeSpeedButton(this, b.name, QString::fromUtf8(b.caption), cell(i++, 5));
+      const int n = b.argument;
+      connect(button, &QToolButton::clicked, this, Guarded([this, n](bool) { MedianClick(n); }));
+    }
+    y += kButtonHeight + 3;
+  }
 
   title("Noirs et Blancs");
   QToolButton* nhsl = MakeSpeedButton(this, "SpeedButton35", QStringLiteral("Nhsl"), cell(0, 3),
@@ -171,6 +187,13 @@ void OperationPanel::SaturationClick(int bands) {
 
 void OperationPanel::LightnessClick(int bands) {
   LightnessQuantize(commands_.Frame(), bands);
+  Finish(AfterOperation::StatisticsAndMemorise);
+}
+
+// All five sizes refresh the statistics, "9" included, so that the panels
+// and histograms always describe the filtered image.
+void OperationPanel::MedianClick(int n) {
+  MedianFilter(commands_.Frame(), n);
   Finish(AfterOperation::StatisticsAndMemorise);
 }
 

@@ -33,6 +33,7 @@ class OperationPanel : public QFrame {
   void HueClick(int variant);
   void SaturationClick(int bands);
   void LightnessClick(int bands);
+  void MedianClick(int n);
   void SpeedButton35Click();
   void ToneClick(ToneKind kind);
   void ComboBox1Change(int index);

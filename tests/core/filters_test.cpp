@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <random>
@@ -15,6 +16,7 @@
 #include "colour/hsl.h"
 #include "filters/convolve.h"
 #include "filters/kernel.h"
+#include "filters/median.h"
 #include "image/frame.h"
 #include "image/pixel.h"
 
@@ -433,6 +435,150 @@ TEST_F(Filters, WindowSumsAsWritten) {
   const WindowSumsRgb corner = WindowSums(Preset(17), 0, 0, 3, 3);
   EXPECT_EQ(corner.r.t, 20);     // 4 * 10, then -10 right and -10 below
   EXPECT_EQ(corner.r.pmax, 40);
+}
+
+// ---- the median ----
+
+// The filter as written: the window read from WorkImage as the scan leaves
+// it, black outside, sorted whole.
+void NaiveMedian(int n, int w, int h) {
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) CopyPixel(At(WorkImage, x, y), At(MemImage, x, y));
+  const int half = (n + 1) / 2;
+  std::vector<int32_t> a;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      a.clear();
+      for (int r = 1; r <= n; ++r)
+        for (int c = 1; c <= n; ++c) {
+          const int xs = x + c - half, ys = y + r - half;
+          const bool inside = xs >= 0 && xs <= w - 1 && ys >= 0 && ys <= h - 1;
+          a.push_back(inside ? int32_t(At(WorkImage, xs, ys).colour) : 0);
+        }
+      std::sort(a.begin(), a.end());
+      const uint32_t word = uint32_t(a[size_t(n * n / 2)]);
+      SetPixel(At(WorkImage, x, y), uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16));
+    }
+}
+
+// WorkImage over w x h, field by field.
+std::vector<PixelRec> Records(int w, int h) {
+  std::vector<PixelRec> out;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) out.push_back(At(WorkImage, x, y));
+  return out;
+}
+
+void ExpectSameRecords(const std::vector<PixelRec>& want, int w, int h) {
+  const std::vector<PixelRec> got = Records(w, h);
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    const PixelRec& a = got[i];
+    const PixelRec& b = want[i];
+    ASSERT_TRUE(a.colour == b.colour && a.r == b.r && a.g == b.g && a.b == b.b && a.h == b.h &&
+                a.s == b.s && a.l == b.l)
+        << "x " << i % size_t(w) << " y " << i / size_t(w) << ": " << a.colour << " want " << b.colour;
+  }
+}
+
+TEST_F(Filters, MedianEqualsTheNaiveLoop) {
+  std::mt19937 rng(5);
+  const struct {
+    int w, h;
+  } sizes[] = {{1, 1}, {2, 1}, {1, 2}, {2, 3}, {5, 4}, {12, 12}, {31, 7}, {9, 40}, {64, 33}};
+  for (const auto& s : sizes)
+    for (int kind = 0; kind < 3; ++kind) {
+      FillRandom(s.w, s.h, kind, rng);
+      for (const int n : {3, 5, 7, 9, 11}) {
+        SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << " kind " << kind << " N " << n);
+        NaiveMedian(n, s.w, s.h);
+        const std::vector<PixelRec> want = Records(s.w, s.h);
+        std::memset(WorkImage, 0x5A, sizeof(ImageBuffer));
+        NullHost host(s.w, s.h);
+        MedianFilter(host, n);
+        ASSERT_NO_FATAL_FAILURE(ExpectSameRecords(want, s.w, s.h));
+      }
+    }
+}
+
+TEST_F(Filters, MedianOfAWholePicture) {
+  std::mt19937 rng(9);
+  FillRandom(650, 650, 2, rng);
+  for (const int n : {3, 11}) {
+    SCOPED_TRACE(n);
+    NaiveMedian(n, 650, 650);
+    const std::vector<PixelRec> want = Records(650, 650);
+    NullHost host(650, 650);
+    MedianFilter(host, n);
+    ASSERT_NO_FATAL_FAILURE(ExpectSameRecords(want, 650, 650));
+  }
+}
+
+// In a picture of one colour the black outside wins at the corners only,
+// and the pixels already blackened take part in the later windows.
+TEST_F(Filters, MedianBlackensTheCorners) {
+  const struct {
+    int n;
+    std::vector<std::pair<int, int>> black;
+  } cases[] = {
+      {3, {{0, 0}, {649, 0}, {0, 649}, {649, 649}}},
+      {5,
+       {{0, 0}, {1, 0}, {0, 1}, {0, 2}, {648, 0}, {649, 0}, {649, 1}, {649, 2}, {0, 648}, {0, 649},
+        {1, 649}, {2, 649}, {649, 648}, {648, 649}, {649, 649}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.n);
+    Fill(650, 650, [](int, int) { return Rgb{30, 160, 90}; });
+    NullHost host(650, 650);
+    MedianFilter(host, c.n);
+    std::vector<std::pair<int, int>> black;
+    for (int y = 0; y < 650; ++y)
+      for (int x = 0; x < 650; ++x)
+        if (At(WorkImage, x, y).colour == 0) black.push_back({x, y});
+    std::sort(black.begin(), black.end());
+    std::vector<std::pair<int, int>> want = c.black;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(black, want);
+    ASSERT_NO_FATAL_FAILURE(ExpectRecord(0, 0, {0, 0, 0}));
+    ASSERT_NO_FATAL_FAILURE(ExpectRecord(300, 300, {30, 160, 90}));
+  }
+}
+
+TEST_F(Filters, MedianCases) {
+  // A lone pixel among eight of one colour disappears with N = 3.
+  Fill(7, 7, [](int x, int y) { return x == 3 && y == 3 ? Rgb{255, 0, 0} : Rgb{10, 200, 40}; });
+  NullHost host(7, 7);
+  MedianFilter(host, 3);
+  ASSERT_NO_FATAL_FAILURE(ExpectRecord(3, 3, {10, 200, 40}));
+  // Colour words order B first: red 0x0000FF sorts before 0x010000 (B = 1),
+  // so among five reds and four near-blacks the median is red, and among
+  // four reds and five near-blacks it is the near-black.
+  for (const int reds : {5, 4}) {
+    SCOPED_TRACE(reds);
+    Fill(3, 3, [reds](int x, int y) { return y * 3 + x < reds ? Rgb{255, 0, 0} : Rgb{0, 0, 1}; });
+    NullHost small(3, 3);
+    MedianFilter(small, 3);
+    // The centre's window lies inside; the corner windows see black.
+    ASSERT_NO_FATAL_FAILURE(ExpectRecord(1, 1, reds == 5 ? Rgb{255, 0, 0} : Rgb{0, 0, 1}));
+  }
+  // Sizes that are not buttons do nothing.
+  std::memset(WorkImage, 0x5A, sizeof(ImageBuffer));
+  NullHost other(7, 7);
+  MedianFilter(other, 4);
+  EXPECT_EQ(At(WorkImage, 0, 0).r, 0x5A);
+}
+
+TEST(Median, SortColours) {
+  std::mt19937 rng(1);
+  std::uniform_int_distribution<int32_t> any(INT32_MIN, INT32_MAX), few(-3, 3);
+  for (int len = 1; len <= 121; len += 6) {
+    std::vector<int32_t> a(size_t(len) + 1);
+    for (size_t i = 1; i < a.size(); ++i) a[i] = len % 2 ? any(rng) : few(rng);
+    std::vector<int32_t> want(a.begin() + 1, a.end());
+    std::sort(want.begin(), want.end());
+    SortColours(a.data(), 1, len);
+    EXPECT_EQ(std::vector<int32_t>(a.begin() + 1, a.end()), want);
+  }
 }
 
 }  // namespace
