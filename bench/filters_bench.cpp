@@ -4,6 +4,7 @@
 
 #include "photo_like.h"
 #include "filters/convolve.h"
+#include "filters/isolated_pixels.h"
 #include "filters/kernel.h"
 #include "filters/median.h"
 #include "image/frame.h"
@@ -53,5 +54,29 @@ void BM_CopyMemToWork(benchmark::State& s) {
 
 BENCHMARK(BM_CopyMemToWork)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Median)->Arg(3)->Arg(5)->Arg(7)->Arg(9)->Arg(11)->Unit(benchmark::kMillisecond);
+
+// Args: N, Delta.
+void BM_IsolatedPixels(benchmark::State& s) {
+  const int32_t n = int32_t(s.range(0));
+  const int32_t delta = int32_t(s.range(1));
+  Run(s, [n, &delta](FrameHost& h) { RemoveIsolatedPixels(h, n, delta); });
+}
+
+// The slowest picture for it: one flat colour, every square painted whole.
+void BM_IsolatedPixelsFlat(benchmark::State& s) {
+  for (int32_t i = 0; i < BufferSize; ++i) SetPixel(MemImage[i], 90, 120, 30);
+  NullHost host(650, 650);
+  const int32_t n = int32_t(s.range(0));
+  const int32_t delta = 1000;
+  for (auto _ : s) {
+    RemoveIsolatedPixels(host, n, delta);
+    benchmark::ClobberMemory();
+  }
+}
+
+BENCHMARK(BM_IsolatedPixelsFlat)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IsolatedPixels)
+    ->Args({16, 1000})->Args({16, 2000})->Args({16, 0})->Args({2, 1000})->Args({8, 1000})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

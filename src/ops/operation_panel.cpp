@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/main_menu.h"
+#include "filters/isolated_pixels.h"
 #include "filters/median.h"
 #include "image/command_guard.h"
 #include "ops/channels.h"
@@ -160,8 +161,37 @@ OperationPanel::OperationPanel(QWidget* parent, ImageCommands& commands)
   QToolButton* down = wide("SpeedButton7", "Contraste  -", 9);
   connect(up, &QToolButton::clicked, this, [this] { ToneClick(ToneKind::ContrastUp); });
   connect(down, &QToolButton::clicked, this, [this] { ToneClick(ToneKind::ContrastDown); });
-  // Below: "Suppression des" / "pixels isolés", its lists and "Delta",
-  // built with the isolated-pixel removal.
+  y += 4;
+
+  // "Suppression des" / "pixels isolés": the square sizes, then "Delta".
+  title("Suppression des");
+  title("pixels isolés");
+  ComboBox6 = new QComboBox(this);
+  ComboBox6->setObjectName(QStringLiteral("ComboBox6"));
+  ComboBox6->setGeometry(kLeft, y, kWidth, 22);
+  ComboBox6->setFont(CaptionFont(7));
+  ComboBox6->setFocusPolicy(Qt::NoFocus);
+  for (const char* item : SquareItems) ComboBox6->addItem(QString::fromUtf8(item));
+  SetIndexSilently(ComboBox6, 0);
+  y += 22 + 3;
+  MakeLabel(this, QStringLiteral("Delta"), QRect(kLeft, y + 3, kWidth - 57, kLabelHeight), 8, false,
+            Qt::AlignLeft | Qt::AlignVCenter);
+  ComboBox2 = new QComboBox(this);
+  ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+  ComboBox2->setGeometry(kLeft + kWidth - 56, y, 56, 22);
+  ComboBox2->setFont(CaptionFont());
+  ComboBox2->setFocusPolicy(Qt::NoFocus);
+  for (const int32_t delta : DeltaItems) ComboBox2->addItem(QString::number(delta));
+  SetIndexSilently(ComboBox2, DeltaDefaultIndex);
+  // A size picked while another command runs starts nothing and the list
+  // goes back to the size that last ran. Delta only sets the tolerance, which
+  // a running removal takes from its next row on.
+  connect(ComboBox6, &QComboBox::currentIndexChanged, this, [this](int index) {
+    const CommandGuard guard;
+    if (guard.Refused()) return SetIndexSilently(ComboBox6, squareIndex_);
+    ComboBox6Change(index);
+  });
+  connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this](int index) { ComboBox2Change(index); });
 }
 
 void OperationPanel::ResetControls() { SetIndexSilently(ComboBox1, GammaDefaultIndex); }
@@ -195,6 +225,19 @@ void OperationPanel::LightnessClick(int bands) {
 void OperationPanel::MedianClick(int n) {
   MedianFilter(commands_.Frame(), n);
   Finish(AfterOperation::StatisticsAndMemorise);
+}
+
+// The removal keeps the panels enabled and never memorises; it refreshes
+// the statistics, so that they describe what it shows.
+void OperationPanel::ComboBox6Change(int index) {
+  squareIndex_ = index;
+  if (index < 0) return;
+  RemoveIsolatedPixels(commands_.Frame(), index + 2, Delta);
+  Finish(AfterOperation::StatisticsOnly);
+}
+
+void OperationPanel::ComboBox2Change(int index) {
+  if (index >= 0 && index < int(std::size(DeltaItems))) Delta = DeltaItems[index];
 }
 
 void OperationPanel::SpeedButton35Click() {

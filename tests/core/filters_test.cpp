@@ -15,6 +15,7 @@
 
 #include "colour/hsl.h"
 #include "filters/convolve.h"
+#include "filters/isolated_pixels.h"
 #include "filters/kernel.h"
 #include "filters/median.h"
 #include "image/frame.h"
@@ -579,6 +580,218 @@ TEST(Median, SortColours) {
     SortColours(a.data(), 1, len);
     EXPECT_EQ(std::vector<int32_t>(a.begin() + 1, a.end()), want);
   }
+}
+
+// ---- the isolated-pixel removal ----
+
+// The removal as written: squares visited row by row, the contour read from
+// WorkImage as the scan leaves it, the visit stopped at the first cell out.
+void NaiveSpecks(int n, int delta, int w, int h) {
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) CopyPixel(At(WorkImage, x, y), At(MemImage, x, y));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int64_t ref = At(WorkImage, x, y).colour;
+      const int64_t lo = std::max<int64_t>(0, ref - delta), hi = std::min<int64_t>(16777215, ref + delta);
+      bool fails = false;
+      for (int r = 1; r <= n && !fails; ++r)
+        for (int c = 1; c <= n && !fails; ++c) {
+          const int xs = x + c - 1, ys = y + r - 1;
+          if (xs > w - 1 || ys > h - 1) continue;
+          if (!(c == 1 || c == n || r == 1 || r == n)) continue;
+          const int64_t word = At(WorkImage, xs, ys).colour;
+          if (word < lo || word > hi) fails = true;
+        }
+      if (fails) continue;
+      for (int r = 1; r <= n; ++r)
+        for (int c = 1; c <= n; ++c) {
+          const int xs = x + c - 1, ys = y + r - 1;
+          if (xs > w - 1 || ys > h - 1) continue;
+          SetPixel(At(WorkImage, xs, ys), uint8_t(ref), uint8_t(ref >> 8), uint8_t(ref >> 16));
+        }
+    }
+}
+
+void Specks(int n, int delta, int w, int h) {
+  NullHost host(w, h);
+  RemoveIsolatedPixels(host, n, delta);
+}
+
+// Pictures with specks: patches of near colours, flecks of others.
+void FillSpeckled(int w, int h, std::mt19937& rng) {
+  std::uniform_int_distribution<int> small(0, 4), fleck(0, 12), byte(0, 255);
+  Fill(w, h, [&](int x, int y) {
+    if (fleck(rng) == 0) return Rgb{byte(rng), byte(rng), byte(rng)};
+    const int patch = (x / 7 + y / 5) % 3;
+    return Rgb{40 + small(rng), 80 + patch * 2 + (small(rng) == 0), 120 + (patch == 2)};
+  });
+}
+
+TEST_F(Filters, SpeckRemovalEqualsTheNaiveLoop) {
+  std::mt19937 rng(21);
+  const struct {
+    int w, h;
+  } sizes[] = {{1, 1}, {2, 1}, {1, 2}, {3, 2}, {5, 5}, {17, 16}, {40, 23}};
+  for (const auto& s : sizes)
+    for (int kind = 0; kind < 4; ++kind) {
+      if (kind < 3)
+        FillRandom(s.w, s.h, kind, rng);
+      else
+        FillSpeckled(s.w, s.h, rng);
+      for (int n = 2; n <= 16; ++n)
+        for (const int delta : DeltaItems) {
+          SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << " kind " << kind << " N " << n
+                                          << " Delta " << delta);
+          NaiveSpecks(n, delta, s.w, s.h);
+          const std::vector<PixelRec> want = Records(s.w, s.h);
+          std::memset(WorkImage, 0x5A, sizeof(ImageBuffer));
+          Specks(n, delta, s.w, s.h);
+          ASSERT_NO_FATAL_FAILURE(ExpectSameRecords(want, s.w, s.h));
+        }
+    }
+}
+
+TEST_F(Filters, SpeckRemovalOfAWholePicture) {
+  std::mt19937 rng(4);
+  FillSpeckled(650, 650, rng);
+  for (const int n : {3, 16}) {
+    SCOPED_TRACE(n);
+    NaiveSpecks(n, 1000, 650, 650);
+    const std::vector<PixelRec> want = Records(650, 650);
+    Specks(n, 1000, 650, 650);
+    ASSERT_NO_FATAL_FAILURE(ExpectSameRecords(want, 650, 650));
+  }
+}
+
+TEST_F(Filters, SpeckRemovalCases) {
+  const Rgb field{10, 20, 30};
+  // Delta 0, N = 2: a square is painted only when its four pixels already
+  // equal ref, so nothing changes.
+  Fill(6, 6, [](int x, int y) { return Rgb{x, y, 0}; });
+  Specks(2, 0, 6, 6);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 6; ++x) ASSERT_EQ(Get(WorkImage, x, y), (Rgb{x, y, 0}));
+  // Delta 0, N = 3: a pixel whose eight neighbours all have the colour of
+  // the top-left one takes it.
+  Fill(3, 3, [&](int x, int y) { return x == 1 && y == 1 ? Rgb{200, 0, 0} : field; });
+  Specks(3, 0, 3, 3);
+  ASSERT_NO_FATAL_FAILURE(ExpectRecord(1, 1, field));
+  // A 2 x 2 speck goes with N = 4 and stays with N = 3.
+  for (const int n : {3, 4}) {
+    SCOPED_TRACE(n);
+    Fill(10, 10, [&](int x, int y) { return x >= 4 && x <= 5 && y >= 4 && y <= 5 ? Rgb{250, 250, 250} : field; });
+    Specks(n, 1000, 10, 10);
+    const Rgb speck{250, 250, 250};
+    EXPECT_EQ(Get(WorkImage, 4, 4), n == 4 ? field : speck);
+    EXPECT_EQ(Get(WorkImage, 5, 5), n == 4 ? field : speck);
+  }
+  // Distances on the colour word, Delta 1000, from ref (10, 20, 30).
+  const struct {
+    Rgb contour;
+    bool passes;
+  } distances[] = {{{10, 23, 30}, true}, {{10, 24, 30}, false}, {{255, 20, 30}, true}};
+  for (const auto& d : distances) {
+    SCOPED_TRACE(testing::Message() << d.contour);
+    Fill(2, 2, [&](int x, int y) { return x == 0 && y == 0 ? field : d.contour; });
+    Specks(2, 1000, 2, 2);
+    EXPECT_EQ(Get(WorkImage, 1, 1), d.passes ? field : d.contour);
+  }
+  // (0, 0, 1) and (255, 255, 0) are 1 apart.
+  Fill(2, 2, [](int x, int y) { return x == 0 && y == 0 ? Rgb{0, 0, 1} : Rgb{255, 255, 0}; });
+  Specks(2, 1, 2, 2);
+  ASSERT_NO_FATAL_FAILURE(ExpectRecord(1, 1, {0, 0, 1}));
+  // The last column: only cells with c = 1 are inside, all on the contour.
+  Fill(4, 8, [](int x, int y) { return x == 3 ? Rgb{y == 0 ? 7 : 9, 0, 0} : Rgb{0, 200, 0}; });
+  Specks(3, 5, 4, 8);
+  for (int y = 0; y < 8; ++y) ASSERT_NO_FATAL_FAILURE(ExpectRecord(3, y, {7, 0, 0}));
+  // The last row across.
+  Fill(8, 4, [](int x, int y) { return y == 3 ? Rgb{x == 0 ? 7 : 9, 0, 0} : Rgb{0, 200, 0}; });
+  Specks(3, 5, 8, 4);
+  for (int x = 0; x < 8; ++x) ASSERT_NO_FATAL_FAILURE(ExpectRecord(x, 3, {7, 0, 0}));
+}
+
+// A pixel that is painted takes a record made for its colour; one that is
+// never painted keeps its record from MemImage, whatever H, S, L that holds.
+TEST_F(Filters, SpeckRemovalKeepsUnpaintedRecords) {
+  Fill(3, 1, [](int x, int) { return Rgb{x * 100, 0, 0}; });
+  for (int x = 0; x < 3; ++x) At(MemImage, x, 0).h = 77;
+  Specks(2, 0, 3, 1);
+  for (int x = 0; x < 2; ++x) EXPECT_EQ(At(WorkImage, x, 0).h, 77);
+  // x = 2: its square holds itself alone, so it is painted with its colour.
+  ASSERT_NO_FATAL_FAILURE(ExpectRecord(2, 0, {200, 0, 0}));
+}
+
+// Its frame: the panels stay enabled, the progress runs over H - 1 (the last
+// row reaching cell 42), and a single row colours no cell.
+class FrameLog final : public FrameHost {
+ public:
+  FrameLog(int w, int h) : w_(w), h_(h) {}
+  bool ProcessEvents() override { return ++pumps, true; }
+  void SetControlsEnabled(bool) override { ++locks; }
+  int32_t ImageWidth() override { return w_; }
+  int32_t ImageHeight() override { return h_; }
+  void ShowProgress() override {}
+  void SetProgressCell(int32_t cell, uint32_t colour) override {
+    if (colour != ProgressCream) last = cell;
+  }
+  void HideProgress() override {}
+  void PaintWorkImage(int32_t w, int32_t h) override { painted = w * 1000 + h; }
+  int pumps = 0, locks = 0, last = 0, painted = -1;
+
+ private:
+  int w_, h_;
+};
+
+TEST_F(Filters, SpeckRemovalFrame) {
+  const struct {
+    int w, h, lastCell;
+  } cases[] = {{5, 10, 42}, {3, 2, 42}, {4, 1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.h);
+    Fill(c.w, c.h, [](int x, int y) { return Rgb{x, y, 3}; });
+    FrameLog host(c.w, c.h);
+    RemoveIsolatedPixels(host, 4, 1000);
+    EXPECT_EQ(host.locks, 0);
+    EXPECT_EQ(host.last, c.lastCell);
+    EXPECT_EQ(host.painted, c.w * 1000 + c.h);
+    EXPECT_EQ(host.pumps, 42 + c.h + c.h);  // progress reset, the copy's rows, the rows
+  }
+  // The median locks them, and copies first too.
+  Fill(5, 10, [](int x, int y) { return Rgb{x, y, 3}; });
+  FrameLog host(5, 10);
+  MedianFilter(host, 5);
+  EXPECT_EQ(host.locks, 2);
+  EXPECT_EQ(host.pumps, 42 + 10 + 10);
+}
+
+// Delta is read at every row: a change while the removal runs (its panels
+// stay usable) takes effect from the next row.
+TEST_F(Filters, SpeckRemovalReadsDeltaAtEveryRow) {
+  class ChangingHost final : public FrameHost {
+   public:
+    explicit ChangingHost(int32_t& delta) : delta_(delta) {}
+    bool ProcessEvents() override {
+      if (++pumps == 42 + 4 + 1) delta_ = 0;  // after row 0
+      return true;
+    }
+    void SetControlsEnabled(bool) override {}
+    int32_t ImageWidth() override { return 4; }
+    int32_t ImageHeight() override { return 4; }
+    void ShowProgress() override {}
+    void SetProgressCell(int32_t, uint32_t) override {}
+    void HideProgress() override {}
+    void PaintWorkImage(int32_t, int32_t) override {}
+    int pumps = 0;
+
+   private:
+    int32_t& delta_;
+  };
+  Fill(4, 4, [](int x, int y) { return Rgb{(x + y) % 2 ? 1 : 0, 0, 0}; });
+  int32_t delta = 1;
+  ChangingHost host(delta);
+  RemoveIsolatedPixels(host, 2, delta);
+  EXPECT_EQ(Get(WorkImage, 1, 1), (Rgb{0, 0, 0}));  // painted by the square at (0, 0)
+  EXPECT_EQ(Get(WorkImage, 1, 2), (Rgb{1, 0, 0}));  // row 1 ran with Delta 0
 }
 
 }  // namespace
