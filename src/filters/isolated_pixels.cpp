@@ -10,7 +10,7 @@
 
 namespace {
 
-struct SpeckRun {
+struct IsolatedRun {
   FrameHost& host;
   int32_t n;
   const int32_t& delta;
@@ -77,7 +77,7 @@ struct SpeckRun {
 
 void RemoveIsolatedPixels(FrameHost& host, int32_t n, const int32_t& delta) {
   if (n < 2 || n > 16) return;
-  SpeckRun run{host, n, delta, 0, 0, {}, {}};
+  IsolatedRun run{host, n, delta, 0, 0, {}, {}};
   FrameOptions options;
   options.lockControls = false;
   options.progressRowsLess = 1;  // the last row reaches the last cell; for H = 1 no cell colours

@@ -20,7 +20,8 @@ namespace {
 class TypedLength final : public QValidator {
  public:
   TypedLength(QLineEdit* edit, int max) : QValidator(edit), previous_(int(edit->text().size())), max_(max) {
-    connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { previous_ = int(text.size()); });
+    connect(edit, &QLineEdit::textChanged, this,
+            [this](const QString& text) { previous_ = int(text.size()); });
   }
   State validate(QString& input, int&) const override {
     if (input.size() > max_ && input.size() > previous_) return Invalid;
@@ -120,8 +121,10 @@ KernelPanel::KernelPanel(QWidget* pa10, ImageCommands& commands, std::function<U
   connect(minus, &QToolButton::clicked, this, Guarded([this](bool) { AmplitudeStep(-0.1); }));
   connect(SpdNv1, &QToolButton::clicked, this, Guarded([this](bool) { LevelClick(1); }));
   connect(SpdNv2, &QToolButton::clicked, this, Guarded([this](bool) { LevelClick(2); }));
-  connect(cellPlus, &QToolButton::clicked, this, Guarded([this](bool) { StepCell(tool_.selectedCell, +1); }));
-  connect(cellMinus, &QToolButton::clicked, this, Guarded([this](bool) { StepCell(tool_.selectedCell, -1); }));
+  connect(cellPlus, &QToolButton::clicked, this,
+          Guarded([this](bool) { StepCell(tool_.selectedCell, +1); }));
+  connect(cellMinus, &QToolButton::clicked, this,
+          Guarded([this](bool) { StepCell(tool_.selectedCell, -1); }));
   connect(clear, &QToolButton::clicked, this, Guarded([this](bool) { SpeedButton3Click(); }));
   connect(apply, &QToolButton::clicked, this, Guarded([this](bool) { SpeedButton4Click(); }));
 
@@ -229,11 +232,14 @@ void KernelPanel::ShowLevel() {
   SetButtonFont(SpdNv2, tool_.convLevel == 1 ? 10 : 14, tool_.convLevel != 1);
 }
 
-void KernelPanel::FormatAmplitude() { Edit4->setText(QString::fromStdString(::FormatAmplitude(tool_.amplitude))); }
+void KernelPanel::FormatAmplitude() {
+  Edit4->setText(QString::fromStdString(::FormatAmplitude(tool_.amplitude)));
+}
 
 CellTexts KernelPanel::CellTextsNow() const {
   CellTexts texts;
-  for (int32_t n = 1; n <= KernelCells; ++n) texts[size_t(n - 1)] = cells[size_t(n - 1)]->text().toStdString();
+  for (int32_t n = 1; n <= KernelCells; ++n)
+    texts[size_t(n - 1)] = cells[size_t(n - 1)]->text().toStdString();
   return texts;
 }
 

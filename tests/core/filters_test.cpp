@@ -110,8 +110,10 @@ TEST(Presets, TableAsAWhole) {
     EXPECT_EQ(item.substr(0, 6), "  " + number + "  ");
   }
   // Sums of the coefficients, and of their magnitudes, entry by entry.
-  const int sums[27] = {1, 2, 0, 0, 8, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -12, 0, 1, 17, 25, 32, 9};
-  const int magnitudes[27] = {9, 16, 96, 64, 72, 2, 16, 24, 6, 6, 8, 8, 96, 96, 96, 36, 8, 112, 88, 6, 12, 6, 9, 25, 25, 32, 9};
+  const int sums[27] = {1, 2, 0, 0, 8, 0, 0, 16, 0, 0, 0, 0, 0, 0,
+                        0, 0, 0, 0, 0, 0, -12, 0, 1, 17, 25, 32, 9};
+  const int magnitudes[27] = {9, 16, 96, 64, 72, 2, 16, 24, 6, 6, 8, 8, 96, 96,
+                              96, 36, 8, 112, 88, 6, 12, 6, 9, 25, 25, 32, 9};
   for (int k = 1; k <= 27; ++k) {
     SCOPED_TRACE(k);
     int sum = 0, magnitude = 0;
@@ -586,7 +588,7 @@ TEST(Median, SortColours) {
 
 // The removal as written: squares visited row by row, the contour read from
 // WorkImage as the scan leaves it, the visit stopped at the first cell out.
-void NaiveSpecks(int n, int delta, int w, int h) {
+void NaiveIsolated(int n, int delta, int w, int h) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) CopyPixel(At(WorkImage, x, y), At(MemImage, x, y));
   for (int y = 0; y < h; ++y)
@@ -612,13 +614,13 @@ void NaiveSpecks(int n, int delta, int w, int h) {
     }
 }
 
-void Specks(int n, int delta, int w, int h) {
+void Isolated(int n, int delta, int w, int h) {
   NullHost host(w, h);
   RemoveIsolatedPixels(host, n, delta);
 }
 
-// Pictures with specks: patches of near colours, flecks of others.
-void FillSpeckled(int w, int h, std::mt19937& rng) {
+// Pictures with isolated flecks: patches of near colours, flecks of others.
+void FillFlecked(int w, int h, std::mt19937& rng) {
   std::uniform_int_distribution<int> small(0, 4), fleck(0, 12), byte(0, 255);
   Fill(w, h, [&](int x, int y) {
     if (fleck(rng) == 0) return Rgb{byte(rng), byte(rng), byte(rng)};
@@ -627,7 +629,7 @@ void FillSpeckled(int w, int h, std::mt19937& rng) {
   });
 }
 
-TEST_F(Filters, SpeckRemovalEqualsTheNaiveLoop) {
+TEST_F(Filters, IsolatedPixelsEqualsTheNaiveLoop) {
   std::mt19937 rng(21);
   const struct {
     int w, h;
@@ -637,53 +639,55 @@ TEST_F(Filters, SpeckRemovalEqualsTheNaiveLoop) {
       if (kind < 3)
         FillRandom(s.w, s.h, kind, rng);
       else
-        FillSpeckled(s.w, s.h, rng);
+        FillFlecked(s.w, s.h, rng);
       for (int n = 2; n <= 16; ++n)
         for (const int delta : DeltaItems) {
           SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << " kind " << kind << " N " << n
                                           << " Delta " << delta);
-          NaiveSpecks(n, delta, s.w, s.h);
+          NaiveIsolated(n, delta, s.w, s.h);
           const std::vector<PixelRec> want = Records(s.w, s.h);
           std::memset(WorkImage, 0x5A, sizeof(ImageBuffer));
-          Specks(n, delta, s.w, s.h);
+          Isolated(n, delta, s.w, s.h);
           ASSERT_NO_FATAL_FAILURE(ExpectSameRecords(want, s.w, s.h));
         }
     }
 }
 
-TEST_F(Filters, SpeckRemovalOfAWholePicture) {
+TEST_F(Filters, IsolatedPixelsOfAWholePicture) {
   std::mt19937 rng(4);
-  FillSpeckled(650, 650, rng);
+  FillFlecked(650, 650, rng);
   for (const int n : {3, 16}) {
     SCOPED_TRACE(n);
-    NaiveSpecks(n, 1000, 650, 650);
+    NaiveIsolated(n, 1000, 650, 650);
     const std::vector<PixelRec> want = Records(650, 650);
-    Specks(n, 1000, 650, 650);
+    Isolated(n, 1000, 650, 650);
     ASSERT_NO_FATAL_FAILURE(ExpectSameRecords(want, 650, 650));
   }
 }
 
-TEST_F(Filters, SpeckRemovalCases) {
+TEST_F(Filters, IsolatedPixelsCases) {
   const Rgb field{10, 20, 30};
   // Delta 0, N = 2: a square is painted only when its four pixels already
   // equal ref, so nothing changes.
   Fill(6, 6, [](int x, int y) { return Rgb{x, y, 0}; });
-  Specks(2, 0, 6, 6);
+  Isolated(2, 0, 6, 6);
   for (int y = 0; y < 6; ++y)
     for (int x = 0; x < 6; ++x) ASSERT_EQ(Get(WorkImage, x, y), (Rgb{x, y, 0}));
   // Delta 0, N = 3: a pixel whose eight neighbours all have the colour of
   // the top-left one takes it.
   Fill(3, 3, [&](int x, int y) { return x == 1 && y == 1 ? Rgb{200, 0, 0} : field; });
-  Specks(3, 0, 3, 3);
+  Isolated(3, 0, 3, 3);
   ASSERT_NO_FATAL_FAILURE(ExpectRecord(1, 1, field));
-  // A 2 x 2 speck goes with N = 4 and stays with N = 3.
+  // A 2 x 2 fleck goes with N = 4 and stays with N = 3.
   for (const int n : {3, 4}) {
     SCOPED_TRACE(n);
-    Fill(10, 10, [&](int x, int y) { return x >= 4 && x <= 5 && y >= 4 && y <= 5 ? Rgb{250, 250, 250} : field; });
-    Specks(n, 1000, 10, 10);
-    const Rgb speck{250, 250, 250};
-    EXPECT_EQ(Get(WorkImage, 4, 4), n == 4 ? field : speck);
-    EXPECT_EQ(Get(WorkImage, 5, 5), n == 4 ? field : speck);
+    Fill(10, 10, [&](int x, int y) {
+      return x >= 4 && x <= 5 && y >= 4 && y <= 5 ? Rgb{250, 250, 250} : field;
+    });
+    Isolated(n, 1000, 10, 10);
+    const Rgb fleck{250, 250, 250};
+    EXPECT_EQ(Get(WorkImage, 4, 4), n == 4 ? field : fleck);
+    EXPECT_EQ(Get(WorkImage, 5, 5), n == 4 ? field : fleck);
   }
   // Distances on the colour word, Delta 1000, from ref (10, 20, 30).
   const struct {
@@ -693,29 +697,29 @@ TEST_F(Filters, SpeckRemovalCases) {
   for (const auto& d : distances) {
     SCOPED_TRACE(testing::Message() << d.contour);
     Fill(2, 2, [&](int x, int y) { return x == 0 && y == 0 ? field : d.contour; });
-    Specks(2, 1000, 2, 2);
+    Isolated(2, 1000, 2, 2);
     EXPECT_EQ(Get(WorkImage, 1, 1), d.passes ? field : d.contour);
   }
   // (0, 0, 1) and (255, 255, 0) are 1 apart.
   Fill(2, 2, [](int x, int y) { return x == 0 && y == 0 ? Rgb{0, 0, 1} : Rgb{255, 255, 0}; });
-  Specks(2, 1, 2, 2);
+  Isolated(2, 1, 2, 2);
   ASSERT_NO_FATAL_FAILURE(ExpectRecord(1, 1, {0, 0, 1}));
   // The last column: only cells with c = 1 are inside, all on the contour.
   Fill(4, 8, [](int x, int y) { return x == 3 ? Rgb{y == 0 ? 7 : 9, 0, 0} : Rgb{0, 200, 0}; });
-  Specks(3, 5, 4, 8);
+  Isolated(3, 5, 4, 8);
   for (int y = 0; y < 8; ++y) ASSERT_NO_FATAL_FAILURE(ExpectRecord(3, y, {7, 0, 0}));
   // The last row across.
   Fill(8, 4, [](int x, int y) { return y == 3 ? Rgb{x == 0 ? 7 : 9, 0, 0} : Rgb{0, 200, 0}; });
-  Specks(3, 5, 8, 4);
+  Isolated(3, 5, 8, 4);
   for (int x = 0; x < 8; ++x) ASSERT_NO_FATAL_FAILURE(ExpectRecord(x, 3, {7, 0, 0}));
 }
 
 // A pixel that is painted takes a record made for its colour; one that is
 // never painted keeps its record from MemImage, whatever H, S, L that holds.
-TEST_F(Filters, SpeckRemovalKeepsUnpaintedRecords) {
+TEST_F(Filters, IsolatedPixelsKeepsUnpaintedRecords) {
   Fill(3, 1, [](int x, int) { return Rgb{x * 100, 0, 0}; });
   for (int x = 0; x < 3; ++x) At(MemImage, x, 0).h = 77;
-  Specks(2, 0, 3, 1);
+  Isolated(2, 0, 3, 1);
   for (int x = 0; x < 2; ++x) EXPECT_EQ(At(WorkImage, x, 0).h, 77);
   // x = 2: its square holds itself alone, so it is painted with its colour.
   ASSERT_NO_FATAL_FAILURE(ExpectRecord(2, 0, {200, 0, 0}));
@@ -742,7 +746,7 @@ class FrameLog final : public FrameHost {
   int w_, h_;
 };
 
-TEST_F(Filters, SpeckRemovalFrame) {
+TEST_F(Filters, IsolatedPixelsFrame) {
   const struct {
     int w, h, lastCell;
   } cases[] = {{5, 10, 42}, {3, 2, 42}, {4, 1, 0}};
@@ -766,7 +770,7 @@ TEST_F(Filters, SpeckRemovalFrame) {
 
 // Delta is read at every row: a change while the removal runs (its panels
 // stay usable) takes effect from the next row.
-TEST_F(Filters, SpeckRemovalReadsDeltaAtEveryRow) {
+TEST_F(Filters, IsolatedPixelsReadsDeltaAtEveryRow) {
   class ChangingHost final : public FrameHost {
    public:
     explicit ChangingHost(int32_t& delta) : delta_(delta) {}

@@ -228,7 +228,8 @@ class KernelPanelTest : public QObject {
     typed[0] = 4;
     typed[2] = -2;
     for (int r = 1; r <= 5; ++r)
-      for (int c = 1; c <= 5; ++c) Cell(main.get(), c, r)->setText(QString::number(typed[size_t((r - 1) * 5 + c - 1)]));
+      for (int c = 1; c <= 5; ++c)
+        Cell(main.get(), c, r)->setText(QString::number(typed[size_t((r - 1) * 5 + c - 1)]));
     const Buffer expected = Convolved(typed, 1.0, 1);
     Click(main.get(), "SpeedButton4");
     QCOMPARE(Find<QComboBox>(main.get(), "CbMatrices")->currentIndex(), 0);
