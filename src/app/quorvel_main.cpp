@@ -90,7 +90,7 @@ TWdMain::TWdMain()
   picture_->SetLoadedPicture(StartPicture());
 
   pa10_ = MakePanel(client, "Pa10", QRect(658, 34, 192, 592), kPanelCream);
-  kernel_ = new KernelPanel(pa10_);
+  kernel_ = new KernelPanel(pa10_, *this, [this]() -> UserDialogs& { return *dialogs_; });
   file_ = new FilePanel(client);
   fileCommands_ = new FileCommands(this, picture_, file_, stats_, files_,
                                    {[this]() -> UserDialogs& { return *dialogs_; }, [this] { ResetControls(); },

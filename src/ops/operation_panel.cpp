@@ -7,6 +7,9 @@
 #include <optional>
 
 #include "app/main_menu.h"
+#include "filters/isolated_pixels.h"
+#include "filters/median.h"
+#include "image/command_guard.h"
 #include "ops/channels.h"
 #include "ops/gamma_list.h"
 #include "ops/hue_bands.h"
@@ -100,8 +103,22 @@ OperationPanel::OperationPanel(QWidget* parent, ImageCommands& commands)
          {"SpeedButton48", "10", 10}, {"SpeedButton49", "20", 20}, {"SpeedButton52", "34", 34}},
         3, &OperationPanel::LightnessClick);
 
-  // "Médian Cut": a title and one row of five buttons, built with the median filter.
-  y += kLabelHeight + kButtonHeight + 3;
+  // "Médian Cut": five window sizes, no hints.
+  title("Médian Cut");
+  {
+    const GroupButton sizes[] = {{"SpeedButton10", "3", 3},
+                                 {"SpeedButton13", "5", 5},
+                                 {"SpeedButton15", "7", 7},
+                                 {"SpeedButton17", "9", 9},
+                                 {"SpeedButton14", "11", 11}};
+    int i = 0;
+    for (const GroupButton& b : sizes) {
+      QToolButton* button = MakeSpeedButton(this, b.name, QString::fromUtf8(b.caption), cell(i++, 5));
+      const int n = b.argument;
+      connect(button, &QToolButton::clicked, this, Guarded([this, n](bool) { MedianClick(n); }));
+    }
+    y += kButtonHeight + 3;
+  }
 
   title("Noirs et Blancs");
   QToolButton* nhsl = MakeSpeedButton(this, "SpeedButton35", QStringLiteral("Nhsl"), cell(0, 3),
@@ -144,8 +161,37 @@ OperationPanel::OperationPanel(QWidget* parent, ImageCommands& commands)
   QToolButton* down = wide("SpeedButton7", "Contraste  -", 9);
   connect(up, &QToolButton::clicked, this, [this] { ToneClick(ToneKind::ContrastUp); });
   connect(down, &QToolButton::clicked, this, [this] { ToneClick(ToneKind::ContrastDown); });
-  // Below: "Suppression des" / "pixels isolés", its lists and "Delta",
-  // built with the isolated-pixel removal.
+  y += 4;
+
+  // "Suppression des" / "pixels isolés": the square sizes, then "Delta".
+  title("Suppression des");
+  title("pixels isolés");
+  ComboBox6 = new QComboBox(this);
+  ComboBox6->setObjectName(QStringLiteral("ComboBox6"));
+  ComboBox6->setGeometry(kLeft, y, kWidth, 22);
+  ComboBox6->setFont(CaptionFont(7));
+  ComboBox6->setFocusPolicy(Qt::NoFocus);
+  for (const char* item : SquareItems) ComboBox6->addItem(QString::fromUtf8(item));
+  SetIndexSilently(ComboBox6, 0);
+  y += 22 + 3;
+  MakeLabel(this, QStringLiteral("Delta"), QRect(kLeft, y + 3, kWidth - 57, kLabelHeight), 8, false,
+            Qt::AlignLeft | Qt::AlignVCenter);
+  ComboBox2 = new QComboBox(this);
+  ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+  ComboBox2->setGeometry(kLeft + kWidth - 56, y, 56, 22);
+  ComboBox2->setFont(CaptionFont());
+  ComboBox2->setFocusPolicy(Qt::NoFocus);
+  for (const int32_t delta : DeltaItems) ComboBox2->addItem(QString::number(delta));
+  SetIndexSilently(ComboBox2, DeltaDefaultIndex);
+  // A size picked while another command runs starts nothing and the list
+  // goes back to the size that last ran. Delta only sets the tolerance, which
+  // a running removal takes from its next row on.
+  connect(ComboBox6, &QComboBox::currentIndexChanged, this, [this](int index) {
+    const CommandGuard guard;
+    if (guard.Refused()) return SetIndexSilently(ComboBox6, squareIndex_);
+    ComboBox6Change(index);
+  });
+  connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this](int index) { ComboBox2Change(index); });
 }
 
 void OperationPanel::ResetControls() { SetIndexSilently(ComboBox1, GammaDefaultIndex); }
@@ -172,6 +218,26 @@ void OperationPanel::SaturationClick(int bands) {
 void OperationPanel::LightnessClick(int bands) {
   LightnessQuantize(commands_.Frame(), bands);
   Finish(AfterOperation::StatisticsAndMemorise);
+}
+
+// All five sizes refresh the statistics, "9" included, so that the panels
+// and histograms always describe the filtered image.
+void OperationPanel::MedianClick(int n) {
+  MedianFilter(commands_.Frame(), n);
+  Finish(AfterOperation::StatisticsAndMemorise);
+}
+
+// The removal keeps the panels enabled and never memorises; it refreshes
+// the statistics, so that they describe what it shows.
+void OperationPanel::ComboBox6Change(int index) {
+  squareIndex_ = index;
+  if (index < 0) return;
+  RemoveIsolatedPixels(commands_.Frame(), index + 2, Delta);
+  Finish(AfterOperation::StatisticsOnly);
+}
+
+void OperationPanel::ComboBox2Change(int index) {
+  if (index >= 0 && index < int(std::size(DeltaItems))) Delta = DeltaItems[index];
 }
 
 void OperationPanel::SpeedButton35Click() {

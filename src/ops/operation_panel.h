@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QToolButton>
 
+#include "filters/isolated_pixels.h"
 #include "image/commands.h"
 #include "ops/gamma_list.h"
 #include "ops/tone.h"
@@ -26,6 +27,11 @@ class OperationPanel : public QFrame {
   void IsolateChannelsClick(int kept);
 
   QComboBox* ComboBox1;
+  QComboBox* ComboBox6;
+  QComboBox* ComboBox2;
+
+  // The tolerance of the isolated-pixel removal, kept for the whole run.
+  int32_t Delta = DeltaAtStart;
 
  private:
   void Spd00Click();
@@ -33,6 +39,9 @@ class OperationPanel : public QFrame {
   void HueClick(int variant);
   void SaturationClick(int bands);
   void LightnessClick(int bands);
+  void MedianClick(int n);
+  void ComboBox6Change(int index);
+  void ComboBox2Change(int index);
   void SpeedButton35Click();
   void ToneClick(ToneKind kind);
   void ComboBox1Change(int index);
@@ -46,4 +55,5 @@ class OperationPanel : public QFrame {
   ImageCommands& commands_;
   QToolButton* Spd00;
   QToolButton* SpdImg2;
+  int squareIndex_ = 0;  // ComboBox6's last accepted entry
 };

@@ -1,0 +1,82 @@
+// The neighbourhood filters over a 650 x 650 photograph-like picture, each
+// run in the operation frame with a host that has no windows.
+#include <benchmark/benchmark.h>
+
+#include "photo_like.h"
+#include "filters/convolve.h"
+#include "filters/isolated_pixels.h"
+#include "filters/kernel.h"
+#include "filters/median.h"
+#include "image/frame.h"
+#include "image/pixel.h"
+#include "image/transfer.h"
+
+namespace {
+
+void LoadPicture() {
+  NullPump pump;
+  CaptureImage(PhotoLikePicture().data(), 650, 650, 650, pump);
+}
+
+template <typename Op>
+void Run(benchmark::State& state, const Op& op) {
+  LoadPicture();
+  NullHost host(650, 650);
+  for (auto _ : state) {
+    op(host);
+    benchmark::ClobberMemory();
+  }
+}
+
+// Args: preset (25 taps: 25 "Lissage fort", 19 "laplacien  3"), level.
+void BM_Convolve(benchmark::State& s) {
+  const ConvKernel kernel = PresetKernels[size_t(s.range(0) - 1)];
+  const int32_t level = int32_t(s.range(1));
+  Run(s, [&](FrameHost& h) { Convolve(h, kernel, 1.0, level); });
+}
+
+BENCHMARK(BM_Convolve)->Args({25, 1})->Args({25, 2})->Args({19, 1})->Args({19, 2})->Args({6, 1})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_Median(benchmark::State& s) {
+  const int32_t n = int32_t(s.range(0));
+  Run(s, [n](FrameHost& h) { MedianFilter(h, n); });
+}
+
+void BM_CopyMemToWork(benchmark::State& s) {
+  LoadPicture();
+  NullPump pump;
+  for (auto _ : s) {
+    CopyMemToWork(650, 650, pump);
+    benchmark::ClobberMemory();
+  }
+}
+
+BENCHMARK(BM_CopyMemToWork)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Median)->Arg(3)->Arg(5)->Arg(7)->Arg(9)->Arg(11)->Unit(benchmark::kMillisecond);
+
+// Args: N, Delta.
+void BM_IsolatedPixels(benchmark::State& s) {
+  const int32_t n = int32_t(s.range(0));
+  const int32_t delta = int32_t(s.range(1));
+  Run(s, [n, &delta](FrameHost& h) { RemoveIsolatedPixels(h, n, delta); });
+}
+
+// The slowest picture for it: one flat colour, every square painted whole.
+void BM_IsolatedPixelsFlat(benchmark::State& s) {
+  for (int32_t i = 0; i < BufferSize; ++i) SetPixel(MemImage[i], 90, 120, 30);
+  NullHost host(650, 650);
+  const int32_t n = int32_t(s.range(0));
+  const int32_t delta = 1000;
+  for (auto _ : s) {
+    RemoveIsolatedPixels(host, n, delta);
+    benchmark::ClobberMemory();
+  }
+}
+
+BENCHMARK(BM_IsolatedPixelsFlat)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IsolatedPixels)
+    ->Args({16, 1000})->Args({16, 2000})->Args({16, 0})->Args({2, 1000})->Args({8, 1000})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

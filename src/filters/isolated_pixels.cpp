@@ -1,0 +1,96 @@
+// The isolated-pixel removal over a plane of colour words.
+#include "filters/isolated_pixels.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "filters/median.h"
+#include "image/pixel.h"
+
+namespace {
+
+struct IsolatedRun {
+  FrameHost& host;
+  int32_t n;
+  const int32_t& delta;
+  int32_t w = 0, h = 0;
+  std::vector<uint32_t> plane;  // column-major, h words a column
+  std::vector<uint8_t> painted;
+
+  void Prepare() {
+    plane.resize(size_t(w) * size_t(h));
+    painted.assign(size_t(w) * size_t(h), 0);
+    for (int32_t x = 0; x < w; ++x) {
+      const PixelRec* src = &At(WorkImage, x, 0);
+      uint32_t* col = plane.data() + size_t(x) * size_t(h);
+      for (int32_t y = 0; y < h; ++y) col[y] = src[y].colour;
+    }
+  }
+
+  // Every one of count words, stride apart, lies in lo..lo + span.
+  static bool AllWithin(const uint32_t* p, int32_t count, size_t stride, uint32_t lo, uint32_t span) {
+    for (int32_t i = 0; i < count; ++i)
+      if (p[size_t(i) * stride] - lo > span) return false;
+    return true;
+  }
+  static bool ColumnWithin(const uint32_t* p, int32_t count, uint32_t lo, uint32_t span) {
+    uint32_t outside = 0;
+    for (int32_t i = 0; i < count; ++i) outside |= uint32_t(p[i] - lo > span);
+    return outside == 0;
+  }
+
+  void Row(int32_t y) {
+    const int64_t d = delta;
+    const int32_t ny = std::min(n, h - y);
+    const size_t stride = size_t(h);
+    for (int32_t x = 0; x < w; ++x) {
+      uint32_t* corner = plane.data() + size_t(x) * stride + size_t(y);
+      const uint32_t ref = *corner;
+      const int64_t lo = std::max<int64_t>(0, int64_t(ref) - d);
+      const int64_t hi = std::min<int64_t>(16777215, int64_t(ref) + d);
+      if (hi < lo) continue;  // a negative tolerance: no cell passes
+      const uint32_t low = uint32_t(lo), span = uint32_t(hi - lo);
+      const int32_t nx = std::min(n, w - x);
+      // The contour's inside cells: the left column, the top row, the right
+      // column and the bottom row where they lie inside.
+      if (!ColumnWithin(corner, ny, low, span)) continue;
+      if (!AllWithin(corner + stride, nx - 1, stride, low, span)) continue;
+      if (nx == n && !ColumnWithin(corner + size_t(n - 1) * stride, ny, low, span)) continue;
+      if (ny == n && !AllWithin(corner + size_t(n - 1), nx, stride, low, span)) continue;
+      for (int32_t c = 0; c < nx; ++c) {
+        std::fill_n(corner + size_t(c) * stride, ny, ref);
+        std::memset(painted.data() + size_t(x + c) * stride + size_t(y), 1, size_t(ny));
+      }
+    }
+    // No later square reaches row y: its painted pixels take their records.
+    for (int32_t x = 0; x < w; ++x) {
+      const size_t i = size_t(x) * stride + size_t(y);
+      if (!painted[i]) continue;
+      const uint32_t c = plane[i];
+      SetPixel(At(WorkImage, x, y), uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16));
+    }
+  }
+};
+
+}  // namespace
+
+void RemoveIsolatedPixels(FrameHost& host, int32_t n, const int32_t& delta) {
+  if (n < 2 || n > 16) return;
+  IsolatedRun run{host, n, delta, 0, 0, {}, {}};
+  FrameOptions options;
+  options.lockControls = false;
+  options.progressRowsLess = 1;  // the last row reaches the last cell; for H = 1 no cell colours
+  RunFrame(
+      host,
+      [&run](int32_t y, int32_t w) {
+        if (y == 0) {
+          run.w = w;
+          run.h = run.host.ImageHeight();
+          CopyMemToWork(run.w, run.h, run.host);
+          run.Prepare();
+        }
+        run.Row(y);
+      },
+      options);
+}

@@ -1,0 +1,31 @@
+// The "Médian Cut" filter: every pixel becomes the median colour word of the
+// N x N square centred on it (N = 3, 5, 7, 9, 11), cells outside the image
+// counting as black. The colour words are compared as integers, so the order
+// is B first, then G, then R. The filter works in place: MemImage is copied
+// into WorkImage, whose windows then see the filtered colours at every
+// position earlier in scan order (rows above, pixels to the left).
+//
+// The fast form keeps, for the window at hand, counts of its colours and
+// selects the median from them; the counts follow the window as it slides
+// along a row and take each written pixel at once, so they always describe
+// the window as the in-place scan sees it. Colours are counted by their rank
+// among the colours of the picture (and black): every output is a colour of
+// its window, so no other colour ever occurs.
+#pragma once
+
+#include <cstdint>
+
+#include "image/event_pump.h"
+#include "image/frame.h"
+
+// Copies the seven fields of MemImage into WorkImage over w x h, events
+// handled after each row; nothing is painted. False once the program is
+// closing (the copy then stops).
+bool CopyMemToWork(int32_t w, int32_t h, EventPump& pump);
+
+// Sorts a[lo..hi] ascending as signed integers, the quicksort as written.
+void SortColours(int32_t* a, int32_t lo, int32_t hi);
+
+// The filter over the image extent, in the frame. N outside 3..11 or even
+// does nothing.
+void MedianFilter(FrameHost& host, int32_t n);
