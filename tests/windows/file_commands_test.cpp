@@ -27,7 +27,7 @@
 
 namespace {
 
-const QString kTestData = QStringLiteral(QUORVEL_TESTDATA "/jpeg/");
+const QString kTestData = QStringLiteral(QUORVEL_TESTDATA "/");
 
 // Answers the dialogs from a script and records what they were asked.
 class ScriptedDialogs : public UserDialogs {
@@ -295,6 +295,11 @@ void FileCommandsTest::EveryFlavourOpensAndSavesBack() {
 }
 
 void FileCommandsTest::FilesFromOtherEncoders() {
+  for (const char* name : {"testorig.jpg", "testimgari.jpg", "monkey12.jpg"}) {
+    std::vector<uint8_t> bytes;
+    std::string problem;
+    QVERIFY2(ReadFixture(Local(kTestData + QLatin1String(name)), bytes, problem), problem.c_str());
+  }
   Session s;
   for (const char* name : {"testorig.jpg", "testimgari.jpg"}) {
     s.Open(kTestData + QLatin1String(name));
