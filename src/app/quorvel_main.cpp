@@ -1,6 +1,8 @@
 // The main window: layout, menu, start timer, first display and closing.
 #include "app/quorvel_main.h"
 
+#include <utility>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -235,6 +237,7 @@ void TWdMain::FormShow() {
   SetControlsEnabled(false);
   ProgressStart(*this);
   Timer1.start();
+  if (!startFile_.isEmpty()) fileCommands_->OpenPath(startFile_, &startRefusal_);
 }
 
 void TWdMain::Timer1Timer() {
@@ -249,6 +252,7 @@ void TWdMain::Timer1Timer() {
   setEnabled(true);
   histo_->PlaceHistogramWindow();
   SetControlsEnabled(true);
+  if (!startRefusal_.isEmpty()) dialogs_->ShowError(this, std::exchange(startRefusal_, QString()));
   if (!aide_->CheckAide->isChecked()) ShowHelp();
 }
 

@@ -1,5 +1,6 @@
 // The converter window's frame.
 #include "colour/quorvel_convert.h"
+#include "ui/screen_fit.h"
 
 TWdConvert::TWdConvert(QWidget* mainWindow)
     : QWidget(mainWindow, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -13,6 +14,7 @@ TWdConvert::TWdConvert(QWidget* mainWindow)
 void TWdConvert::ShowCentred() {
   const QRect m = main_->frameGeometry();
   move(m.x() + (m.width() - width()) / 2, m.y() + (m.height() - height()) / 2);
+  KeepOnAvailableScreen(this);
   show();
   raise();
   activateWindow();

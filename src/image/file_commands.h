@@ -31,6 +31,10 @@ class FileCommands : public QObject {
                FileState& files, Hooks hooks);
 
   void OpenImage();
+  // Loads a given file the way OpenImage loads the chosen one: the same
+  // refusals and messages, fit, file state and capture. When refusal is
+  // given, a refusal's text is put there instead of being shown.
+  bool OpenPath(const QString& path, QString* refusal = nullptr);
   void SaveImage();
   void CheckBox1Change(bool checked);
 

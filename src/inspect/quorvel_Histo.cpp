@@ -1,5 +1,6 @@
 // The histogram window's frame and placement.
 #include "inspect/quorvel_Histo.h"
+#include "ui/screen_fit.h"
 
 TWdHisto::TWdHisto(QWidget* mainWindow)
     : QWidget(mainWindow, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -18,6 +19,7 @@ void TWdHisto::PlaceHistogramWindow() {
   const QRect m = main_->geometry();
   const int width = 772, height = 300;
   move(main_->x() + m.width() - width + width / 6, main_->y() + m.height() - height);
+  KeepOnAvailableScreen(this);
 }
 
 void TWdHisto::Toggle() {

@@ -11,6 +11,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$program" "$work/quorvel"
 
+options() {
+  cd "$work"
+  [ "$(./quorvel --version)" = "Quorvel 2.0.9" ] || { echo "smoke: --version"; exit 1; }
+  ./quorvel --help | grep -q '^Utilisation : quorvel \[FICHIER.jpg\]$' || { echo "smoke: --help"; exit 1; }
+  if ./quorvel --inconnue 2>/dev/null; then echo "smoke: an unknown option was accepted"; exit 1; fi
+}
+
 run() {
   cd "$work"
   launched=$(date +%s%N)
@@ -19,12 +26,13 @@ run() {
   fail() { echo "smoke: $*"; kill "$pid" 2>/dev/null || true; exit 1; }
 
   main=""
-  for _ in $(seq 1 100); do
-    main=$(xdotool search --name '^Quorvel 2\.0\.9$' 2>/dev/null | head -n1 || true)
+  for _ in $(seq 1 1000); do
+    main=$(xdotool search --onlyvisible --name '^Quorvel 2\.0\.9$' 2>/dev/null | head -n1 || true)
     [ -n "$main" ] && break
-    sleep 0.1
+    sleep 0.01
   done
   [ -n "$main" ] || fail "main window not found"
+  echo "smoke: main window shown $(( ($(date +%s%N) - launched) / 1000000 )) ms after the program started"
 
   size=$(xdotool getwindowgeometry "$main" | sed -n 's/.*Geometry: //p')
   [ "$size" = "942x712" ] || fail "main window is $size, not 942x712"
@@ -62,4 +70,5 @@ run() {
   echo "smoke: 1 passed, 0 failed"
 }
 
+options
 run

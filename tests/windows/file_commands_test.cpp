@@ -53,6 +53,11 @@ class ScriptedDialogs : public UserDialogs {
 
 QString SystemMessage(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
 
+// What the error box says: the French line naming the file, then the reason.
+QString Refusal(const char* verb, const QString& file, const QString& reason) {
+  return QStringLiteral("Impossible d'%1 %2\n%3").arg(QLatin1String(verb), file, reason);
+}
+
 std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 QString Write(const ScratchDir& dir, const QString& name, const std::vector<uint8_t>& bytes) {
@@ -238,7 +243,7 @@ void FileCommandsTest::OpenFitsShowsAndCapturesAfterTheTimer() {
   QCOMPARE(s.dialogs.openCalls.size(), 1);
   QCOMPARE(s.dialogs.openCalls[0].folder, QCoreApplication::applicationDirPath() + QLatin1Char('/'));
   QCOMPARE(s.dialogs.openCalls[0].proposed, QStringLiteral("*.jpg"));
-  QCOMPARE(s.dialogs.openCalls[0].filter, QStringLiteral("Fichier Jpg (*.jpg)"));
+  QCOMPARE(s.dialogs.openCalls[0].filter, FileCommands::OpenFilter);
   QCOMPARE(s.Label("PaLa"), QStringLiteral("1300"));
   QCOMPARE(s.Label("PaHa"), QStringLiteral("976"));
   QCOMPARE(s.Edit1(), QStringLiteral("Rivière à l'été 写真.jpg"));
@@ -313,7 +318,7 @@ void FileCommandsTest::FilesFromOtherEncoders() {
   // changes nothing there.
   QCOMPARE(QString::fromStdString(s.main.Files().openFolder), QDir::cleanPath(kTestData) + QLatin1Char('/'));
   s.Open(kTestData + QStringLiteral("monkey12.jpg"));
-  QCOMPARE(s.dialogs.errors, QStringList{QStringLiteral("Unsupported JPEG data precision 12")});
+  QCOMPARE(s.dialogs.errors, QStringList{Refusal("ouvrir", "monkey12.jpg", QStringLiteral("Unsupported JPEG data precision 12"))});
   QCOMPARE(s.main.Files().currentFileName, std::string("testimgari.jpg"));
 }
 
@@ -425,12 +430,12 @@ void FileCommandsTest::RefusedFilesChangeNothing() {
   for (const Case& c : cases) {
     s.dialogs.errors.clear();
     s.Open(Write(s.dir, c.name, c.bytes));
-    QCOMPARE(s.dialogs.errors, QStringList{c.message});
+    QCOMPARE(s.dialogs.errors, QStringList{Refusal("ouvrir", c.name, c.message)});
     Session::Compare(s.Take(), before);
   }
   s.dialogs.errors.clear();
   s.Open(QString::fromStdString(s.dir.File("absente.jpg")));
-  QCOMPARE(s.dialogs.errors, QStringList{SystemMessage(ENOENT)});
+  QCOMPARE(s.dialogs.errors, QStringList{Refusal("ouvrir", "absente.jpg", SystemMessage(ENOENT))});
   Session::Compare(s.Take(), before);
   // The next open still starts where the last good file was read.
   QCOMPARE(s.dialogs.openCalls.last().proposed, QStringLiteral("bonne.jpg"));
@@ -542,11 +547,11 @@ void FileCommandsTest::FailedSavesChangeNothing() {
   const Snapshot before = s.Take();
   QVERIFY(QDir().mkpath(QString::fromStdString(s.dir.File("dossier.jpg"))));
   s.Save(QString::fromStdString(s.dir.File("dossier.jpg")));
-  QCOMPARE(s.dialogs.errors, QStringList{SystemMessage(EISDIR)});
+  QCOMPARE(s.dialogs.errors, QStringList{Refusal("enregistrer", "dossier.jpg", SystemMessage(EISDIR))});
   Session::Compare(s.Take(), before);
   s.dialogs.errors.clear();
   s.Save(QString::fromStdString(s.dir.File("absent/grain-2.jpg")));
-  QCOMPARE(s.dialogs.errors, QStringList{SystemMessage(ENOENT)});
+  QCOMPARE(s.dialogs.errors, QStringList{Refusal("enregistrer", "grain-2.jpg", SystemMessage(ENOENT))});
   Session::Compare(s.Take(), before);
 
   // A 2000 x 1 picture leaves an empty picture area, which makes no JPEG.
@@ -556,7 +561,7 @@ void FileCommandsTest::FailedSavesChangeNothing() {
   const Snapshot empty = s.Take();
   s.dialogs.errors.clear();
   s.Save(QString::fromStdString(s.dir.File("ligne-2.jpg")));
-  QCOMPARE(s.dialogs.errors, QStringList{QStringLiteral("Empty JPEG image (DNL not supported)")});
+  QCOMPARE(s.dialogs.errors, QStringList{Refusal("enregistrer", "ligne-2.jpg", QStringLiteral("Empty JPEG image (DNL not supported)"))});
   Session::Compare(s.Take(), empty);
   QCOMPARE(FolderEntries(s.dir.Path()), (std::vector<std::string>{"dossier.jpg", "grain.jpg", "ligne.jpg"}));
 }
@@ -570,7 +575,7 @@ void FileCommandsTest::FullOrReadOnlyDiskChangesNothing() {
   QVERIFY(WriteBytes(disk.File("grain-2.jpg"), old));
   const Snapshot before = s.Take();
   s.Save(QString::fromStdString(disk.File("grain-2.jpg")));
-  QCOMPARE(s.dialogs.errors, QStringList{SystemMessage(ENOSPC)});
+  QCOMPARE(s.dialogs.errors, QStringList{Refusal("enregistrer", "grain-2.jpg", SystemMessage(ENOSPC))});
   Session::Compare(s.Take(), before);
   QVERIFY(ReadBytes(disk.File("grain-2.jpg")) == old);
   QCOMPARE(FolderEntries(disk.Path()), std::vector<std::string>{"grain-2.jpg"});
@@ -578,18 +583,19 @@ void FileCommandsTest::FullOrReadOnlyDiskChangesNothing() {
   QVERIFY(disk.MakeReadOnly());
   s.dialogs.errors.clear();
   s.Save(QString::fromStdString(disk.File("nouvelle.jpg")));
-  QCOMPARE(s.dialogs.errors, QStringList{SystemMessage(EROFS)});
+  QCOMPARE(s.dialogs.errors, QStringList{Refusal("enregistrer", "nouvelle.jpg", SystemMessage(EROFS))});
   Session::Compare(s.Take(), before);
   QCOMPARE(FolderEntries(disk.Path()), std::vector<std::string>{"grain-2.jpg"});
 }
 
 void FileCommandsTest::OpenDialogShowsJpgInAnyCase() {
   ScratchDir dir;
-  for (const char* name : {"a.jpg", "B.JPG", "c.Jpg", "d.png", "e.jpeg", "f.jpg.txt"})
+  for (const char* name : {"a.jpg", "B.JPG", "c.Jpg", "d.png", "e.jpeg", "f.jpg.txt", "G.JFIF", "h.Jpe"})
     QVERIFY(WriteBytes(dir.File(name), {1}));
   const QString folder = QString::fromStdString(dir.Path());
   const auto dialog = MakeOpenDialog(nullptr, folder, QStringLiteral("*.jpg"), FileCommands::OpenFilter);
-  QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("Fichier Jpg (*.jpg)")});
+  QCOMPARE(dialog->nameFilters(), (QStringList{QStringLiteral("Fichier Jpg (*.jpg)"),
+                                                QStringLiteral("Fichier Jpeg (*.jpeg *.jpe *.jfif)")}));
   auto* model = dialog->findChild<QFileSystemModel*>();
   QVERIFY(model);
   const QModelIndex root = model->index(folder);
@@ -598,6 +604,15 @@ void FileCommandsTest::OpenDialogShowsJpgInAnyCase() {
   for (int row = 0; row < model->rowCount(root); ++row) shown << model->index(row, 0, root).data().toString();
   shown.sort();
   QCOMPARE(shown, (QStringList{QStringLiteral("B.JPG"), QStringLiteral("a.jpg"), QStringLiteral("c.Jpg")}));
+  // The second entry: the other names of JPEG files, in any case, and no .jpg.
+  dialog->selectNameFilter(dialog->nameFilters().at(1));
+  const auto names = [&] {
+    QStringList listed;
+    for (int row = 0; row < model->rowCount(root); ++row) listed << model->index(row, 0, root).data().toString();
+    listed.sort();
+    return listed;
+  };
+  QTRY_COMPARE(names(), (QStringList{QStringLiteral("G.JFIF"), QStringLiteral("e.jpeg"), QStringLiteral("h.Jpe")}));
 }
 
 QTEST_MAIN(FileCommandsTest)

@@ -69,6 +69,9 @@ class MainWindowTest : public QObject {
     auto main = Ready();
     QCOMPARE(main->windowTitle(), QStringLiteral("Quorvel 2.0.9"));
     QCOMPARE(main->size(), QSize(942, 712));
+    // A fixed size, and no maximise button that could not keep it.
+    QCOMPARE(main->minimumSize(), main->maximumSize());
+    QVERIFY(!(main->windowFlags() & Qt::WindowMaximizeButtonHint));
     QCOMPARE(main->centralWidget()->size(), QSize(942, 692));
     QCOMPARE(main->menuBar()->height(), 20);
     QCOMPARE(main->pos(), QPoint((1280 - 942) / 2, (1024 - 712) / 2));
