@@ -22,6 +22,7 @@
 #include "colour/quorvel_convert.h"
 #include "filters/kernel_panel.h"
 #include "image/file_commands.h"
+#include "image/file_drop.h"
 #include "image/file_panel.h"
 #include "image/image_bar.h"
 #include "image/jpeg_codec.h"
@@ -93,6 +94,7 @@ TWdMain::TWdMain()
                                    {[this]() -> UserDialogs& { return *dialogs_; }, [this] { ResetControls(); },
                                     [this] { Timer1.start(); }});
   select_ = new OperationPanel(client, *this);
+  new FileDrop(this, fileCommands_);
 
   // The other four windows, in their order; children of this one, so that
   // closing it ends the program.

@@ -112,4 +112,6 @@ void FileCommands::SaveImage() {
   ++files_.saveCounter;
 }
 
+void FileCommands::ShowRefusal(const QString& text) { hooks_.dialogs().ShowError(window_, text); }
+
 void FileCommands::CheckBox1Change(bool checked) { picture_->SetStretch(checked); }

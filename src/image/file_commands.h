@@ -36,6 +36,8 @@ class FileCommands : public QObject {
   // given, a refusal's text is put there instead of being shown.
   bool OpenPath(const QString& path, QString* refusal = nullptr);
   void SaveImage();
+  // A refusal's text (FailureText) in the error box.
+  void ShowRefusal(const QString& text);
   void CheckBox1Change(bool checked);
 
   static const QString OpenFilter;

@@ -12,9 +12,12 @@
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QToolButton>
 
+#include "app/quorvel_Aide.h"
 #include "app/quorvel_main.h"
+#include "image/command_guard.h"
 #include "image/file_commands.h"
 #include "image/jpeg_codec.h"
 #include "image/picture_area.h"
@@ -231,6 +234,10 @@ class FileCommandsTest : public QObject {
   void FailedSavesChangeNothing();
   void FullOrReadOnlyDiskChangesNothing();
   void OpenDialogShowsJpgInAnyCase();
+  void KeysRunTheFileCommandsAndTheHelp();
+  void DropOpensOneLocalFileLikeTheMenu();
+  void DropRefusesSeveralFilesAFolderOrARemoteFile();
+  void CommandLineFileReplacesTheBuiltInPicture();
 };
 
 void FileCommandsTest::OpenFitsShowsAndCapturesAfterTheTimer() {
@@ -613,6 +620,137 @@ void FileCommandsTest::OpenDialogShowsJpgInAnyCase() {
     return listed;
   };
   QTRY_COMPARE(names(), (QStringList{QStringLiteral("G.JFIF"), QStringLiteral("e.jpeg"), QStringLiteral("h.Jpe")}));
+}
+
+void FileCommandsTest::KeysRunTheFileCommandsAndTheHelp() {
+  Session s;
+  const struct {
+    const char* action;
+    const char* keys;
+  } entries[] = {{"MenuItem6", "Ctrl+O"}, {"MenuItem5", "Ctrl+S"}, {"MenuItem2", "Ctrl+Q"}, {"MenuItem39", "F1"}};
+  for (const auto& e : entries) QCOMPARE(s.Find<QAction>(e.action)->shortcut().toString(), QLatin1String(e.keys));
+  QApplication::setActiveWindow(&s.main);
+  QVERIFY(QTest::qWaitForWindowActive(&s.main));
+  QTest::keyClick(&s.main, Qt::Key_O, Qt::ControlModifier);
+  QCOMPARE(s.dialogs.openCalls.size(), 1);
+  QTest::keyClick(&s.main, Qt::Key_S, Qt::ControlModifier);
+  QCOMPARE(s.dialogs.saveCalls.size(), 1);
+  s.main.WdAide()->hide();
+  QTest::keyClick(&s.main, Qt::Key_F1);
+  QVERIFY(s.main.WdAide()->isVisible());
+  QApplication::setActiveWindow(&s.main);
+  QVERIFY(QTest::qWaitForWindowActive(&s.main));
+  QTimer::singleShot(0, &s.main, [&] { QTest::keyClick(&s.main, Qt::Key_Q, Qt::ControlModifier); });
+  QTimer::singleShot(5000, qApp, [] { qApp->exit(1); });  // watchdog
+  QCOMPARE(qApp->exec(), 0);
+  QVERIFY(!s.main.isVisible());
+}
+
+namespace {
+
+void Drop(TWdMain& main, const QList<QUrl>& urls) {
+  QMimeData data;
+  data.setUrls(urls);
+  const QPointF at(100, 100);
+  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&main, &enter);
+  QVERIFY(enter.isAccepted());
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&main, &drop);
+  QVERIFY(drop.isAccepted());
+  QCoreApplication::processEvents();  // the drop is handled from the event loop
+}
+
+}  // namespace
+
+void FileCommandsTest::DropOpensOneLocalFileLikeTheMenu() {
+  Session byMenu, byDrop;
+  const std::vector<uint32_t> source = TestPicture(976, 1300);
+  const QString path = Write(byMenu.dir, QStringLiteral("déposée.jpg"), MakeJpeg(source, 976, 1300));
+  byMenu.OpenByMenu(path);
+  Drop(byDrop.main, {QUrl::fromLocalFile(path)});
+  QVERIFY(byDrop.dialogs.errors.isEmpty());
+  QVERIFY(byDrop.dialogs.openCalls.isEmpty());  // no dialog: the file is given
+  QVERIFY(byDrop.main.StartTimerActive());
+  byMenu.main.RunStartTimerNow();
+  byDrop.main.RunStartTimerNow();
+  Session::Compare(byDrop.Take(), byMenu.Take());
+  QCOMPARE(byDrop.AreaSize(), QSize(488, 650));
+
+  // A refused file says the same as through the menu.
+  const QString text = Write(byMenu.dir, QStringLiteral("texte.jpg"), {'n', 'o', 'p', 'e'});
+  byMenu.Open(text);
+  Drop(byDrop.main, {QUrl::fromLocalFile(text)});
+  QCOMPARE(byDrop.dialogs.errors, byMenu.dialogs.errors);
+  QCOMPARE(byDrop.dialogs.errors.size(), 1);
+}
+
+void FileCommandsTest::DropRefusesSeveralFilesAFolderOrARemoteFile() {
+  Session s;
+  const QString a = Write(s.dir, QStringLiteral("a.jpg"), MakeJpeg(TestPicture(40, 30), 40, 30));
+  const QString b = Write(s.dir, QStringLiteral("b.jpg"), MakeJpeg(TestPicture(40, 30), 40, 30));
+  QVERIFY(QDir().mkpath(QString::fromStdString(s.dir.File("dossier"))));
+  const struct {
+    const char* name;
+    QList<QUrl> urls;
+    QString message;
+  } cases[] = {
+      {"two files", {QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)},
+       QStringLiteral("Impossible d'ouvrir 2 fichiers à la fois\nDéposez une seule image JPEG.")},
+      {"a folder", {QUrl::fromLocalFile(QString::fromStdString(s.dir.File("dossier")))},
+       QStringLiteral("Impossible d'ouvrir le dossier dossier\nDéposez une image JPEG, pas un dossier.")},
+      {"a remote file", {QUrl(QStringLiteral("https://example.org/photo.jpg"))},
+       QStringLiteral("Impossible d'ouvrir https://example.org/photo.jpg\n"
+                      "Seuls les fichiers de cet ordinateur peuvent être ouverts.")},
+  };
+  const Snapshot before = s.Take();
+  for (const auto& c : cases) {
+    s.dialogs.errors.clear();
+    Drop(s.main, c.urls);
+    QVERIFY2(s.dialogs.errors == QStringList{c.message}, c.name);
+    Session::Compare(s.Take(), before);
+  }
+  // While another command runs, a drop is not started inside it.
+  {
+    const CommandGuard running;
+    Drop(s.main, {QUrl::fromLocalFile(a)});
+    Session::Compare(s.Take(), before);
+  }
+}
+
+void FileCommandsTest::CommandLineFileReplacesTheBuiltInPicture() {
+  ScratchDir dir;
+  const QString path = Write(dir, QStringLiteral("ligne de commande.jpg"), MakeJpeg(TestPicture(300, 200), 300, 200));
+  {
+    ScriptedDialogs dialogs;
+    TWdMain main;
+    main.SetSettingsPath(QString::fromStdString(dir.File("Quorvel.ini")));
+    main.SetDialogs(&dialogs);
+    main.SetStartFile(path);
+    main.show();
+    QCOMPARE(main.findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(), QStringLiteral("ligne de commande.jpg"));
+    QCOMPARE(main.findChild<QLabel*>(QStringLiteral("PaLa"))->text(), QStringLiteral("300"));
+    QCOMPARE(main.Files().openFolder, dir.Path() + "/");
+    main.RunStartTimerNow();
+    QVERIFY(dialogs.errors.isEmpty());
+    QVERIFY(main.isEnabled());
+    QCOMPARE(main.Picture()->ImageHeight(), 433);
+  }
+  // A refused file: the built-in picture, and the usual message once the window takes input.
+  const QString bad = Write(dir, QStringLiteral("abîmée.jpg"), {0xFF, 0xD8, 0xFF});
+  ScriptedDialogs dialogs;
+  TWdMain main;
+  main.SetSettingsPath(QString::fromStdString(dir.File("Quorvel.ini")));
+  main.SetDialogs(&dialogs);
+  main.SetStartFile(bad);
+  main.show();
+  QCOMPARE(main.findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(), QStringLiteral("Oiseau.jpg"));
+  QVERIFY(dialogs.errors.isEmpty());
+  main.RunStartTimerNow();
+  QCOMPARE(dialogs.errors.size(), 1);
+  QVERIFY(dialogs.errors.first().startsWith(QStringLiteral("Impossible d'ouvrir abîmée.jpg\n")));
+  QCOMPARE(main.Picture()->ImageWidth(), 650);
+  QCOMPARE(main.Picture()->ImageHeight(), 650);
 }
 
 QTEST_MAIN(FileCommandsTest)
