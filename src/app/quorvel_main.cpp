@@ -14,7 +14,9 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStandardPaths>
 
+#include "app/app_paths.h"
 #include "app/main_menu.h"
 #include "app/quorvel_Aide.h"
 #include "app/settings.h"
@@ -63,7 +65,8 @@ TWdMain::TWdMain()
       dialogs_(ownDialogs_.get()) {
   setObjectName(QStringLiteral("WdMain"));
   setWindowTitle(QStringLiteral("Quorvel 2.0.9"));
-  settingsPath_ = QCoreApplication::applicationDirPath() + QStringLiteral("/Quorvel.ini");
+  settingsPath_ = ChooseSettingsFile(QCoreApplication::applicationDirPath(),
+                                     QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
 
   auto* client = new QWidget(this);
   client->setObjectName(QStringLiteral("Client"));
@@ -227,8 +230,8 @@ void TWdMain::FormShow() {
   setFixedSize(942, 712);
   aide_->CheckAide->setChecked(false);
   LoadSettings();
-  QString folder = QCoreApplication::applicationDirPath();
-  if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+  const QString folder = DialogStartFolder(QCoreApplication::applicationDirPath(),
+                                          QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
   files_.openFolder = folder.toStdString();
   files_.saveFolder = files_.openFolder;
   files_.saveCounter = 2;
@@ -280,8 +283,9 @@ void TWdMain::LoadSettings() {
 }
 
 void TWdMain::SaveSettings() {
-  // A folder that cannot be written simply does not keep the setting.
-  WriteAideSetting(QFile::encodeName(settingsPath_).toStdString(), aide_->CheckAide->isChecked());
+  // Said where the user started the program, without holding up the closing.
+  if (!WriteAideSetting(QFile::encodeName(settingsPath_).toStdString(), aide_->CheckAide->isChecked()))
+    qWarning("Quorvel : le réglage n'a pas pu être enregistré dans %s", qPrintable(settingsPath_));
 }
 
 void TWdMain::ShowHelp() {
