@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 
 #include "app/app_paths.h"
+#include "app/button_names.h"
 #include "app/main_menu.h"
 #include "app/quorvel_Aide.h"
 #include "app/settings.h"
@@ -98,6 +99,7 @@ TWdMain::TWdMain()
                                     [this] { Timer1.start(); }});
   select_ = new OperationPanel(client, *this);
   new FileDrop(this, fileCommands_);
+  NamePictureButtons(this);
 
   // The other four windows, in their order; children of this one, so that
   // closing it ends the program.

@@ -125,6 +125,15 @@ class MainWindowTest : public QObject {
     QCOMPARE(Find<QToolButton>(main.get(), "SpdMem")->toolTip(),
              QStringLiteral(" Mémorisation de l'image modifiée "));
     QCOMPARE(Find<QCheckBox>(main.get(), "CkMem")->toolTip(), QStringLiteral(" Mem. dernière modif. auto "));
+    // The picture-only buttons say what they do to a screen reader and on hover.
+    for (const char* name : {"SpdImg0", "SpdMem", "SpdHisto", "SpBLoad", "SpeedButton5"}) {
+      const QToolButton* button = Find<QToolButton>(main.get(), name);
+      QVERIFY2(button->text().isEmpty(), name);
+      QVERIFY2(!button->accessibleName().isEmpty(), name);
+      QVERIFY2(!button->toolTip().trimmed().isEmpty(), name);
+    }
+    QCOMPARE(Find<QToolButton>(main.get(), "SpBLoad")->accessibleName(), QStringLiteral("Ouvrir une image Jpeg"));
+    QCOMPARE(Find<QToolButton>(main.get(), "SpeedButton5")->toolTip(), QStringLiteral(" Sauver l'image (Jpeg) "));
     QVERIFY(Find<QCheckBox>(main.get(), "CheckBox1")->isChecked());
     // The other windows exist, hidden, as children of the main window.
     QVERIFY(!main->WdWait()->isVisible());
