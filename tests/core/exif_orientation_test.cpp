@@ -111,7 +111,7 @@ TEST(ExifOrientation, EachOfTheEightIsShownUpright) {
     ASSERT_TRUE(DecodeJpeg(plain.data(), plain.size(), stored, error)) << error;
     for (uint16_t o = 1; o <= 8; ++o) {
       SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + ", orientation " + std::to_string(o));
-      const Bytes file = WithOrientation(plain, o);
+      const Bytes file = WithExifOrientation(plain, o);
       EXPECT_EQ(FindExifOrientation(file.data(), file.size()), o);
       OpenedPicture opened;
       ASSERT_TRUE(OpenJpegPicture(file.data(), file.size(), opened, error)) << error;
