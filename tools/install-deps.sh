@@ -27,11 +27,23 @@ step() {
   local what=$1
   shift
   echo "install-deps: $what"
-  if ! "${as_root[@]}" "$@" >>"$log" 2>&1; then
+  # The package lists' own lock is not covered by the timeout on every apt:
+  # a step refused for a held lock is tried again, for as long as the timeout.
+  local waited=0
+  while ! "${as_root[@]}" "$@" >"$log.try" 2>&1; do
+    cat "$log.try" >>"$log"
+    if grep -q 'Could not get lock' "$log.try" && [ "$waited" -lt 900 ]; then
+      [ "$waited" -eq 0 ] && echo "install-deps: waiting for another apt or dpkg to finish"
+      sleep 5
+      waited=$((waited + 5))
+      continue
+    fi
     echo "install-deps: failed: $what; the last lines of $log:" >&2
     tail -n 20 "$log" >&2
     exit 1
-  fi
+  done
+  cat "$log.try" >>"$log"
+  rm -f "$log.try"
 }
 
 step "updating the package lists" apt-get "${wait_lock[@]}" update -q
