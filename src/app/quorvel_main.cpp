@@ -4,6 +4,7 @@
 #include <utility>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -294,6 +295,9 @@ void TWdMain::ShowHelp() {
   if (!aide_->isVisible()) aide_->FormShow();
   aide_->show();
   aide_->raise();
+  // The capture after an open can bring the help window back while a dialog
+  // or a message box is up: the dialog stays on top.
+  if (QWidget* modal = QApplication::activeModalWidget()) modal->raise();
 }
 
 void TWdMain::SetDialogs(UserDialogs* dialogs) { dialogs_ = dialogs ? dialogs : ownDialogs_.get(); }

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -106,6 +107,19 @@ class HelpWindowTest : public QObject {
                  for (QAbstractButton* b : dialog->findChild<QDialogButtonBox*>()->buttons()) buttons << b->text();
                  buttons.sort();
                  QCOMPARE(buttons.join(QLatin1Char('|')), QStringLiteral("&Ouvrir|Annuler"));
+               });
+  }
+
+  void HelpShownDuringADialogLeavesTheDialogOnTop() {
+    auto main = Ready();
+    main->WdAide()->hide();
+    UserDialogs dialogs;
+    WhileModal([&] { dialogs.ShowError(main.get(), QStringLiteral("Impossible d'enregistrer photo-2.jpg")); },
+               [&](QWidget* modal) {
+                 QTRY_COMPARE(QApplication::activeWindow(), modal);
+                 main->findChild<QAction*>(QStringLiteral("MenuItem39"))->trigger();  // as the capture timer does
+                 QVERIFY(main->WdAide()->isVisible());
+                 CheckAboveHelp(*main, modal);
                });
   }
 
