@@ -101,10 +101,16 @@ double MeanError(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
 }  // namespace
 
 TEST(ExifOrientation, EachOfTheEightIsShownUpright) {
-  for (const auto& [w, h] : {std::pair{64, 48}, std::pair{1000, 700}, std::pair{300, 660}}) {
+  // The large files decode their corner again, skipping rows: baseline and progressive.
+  const struct {
+    int w, h;
+    bool progressive;
+  } sizes[] = {{64, 48, false}, {1000, 700, false}, {300, 660, false}, {700, 1000, true}};
+  for (const auto& [w, h, progressive] : sizes) {
     JpegRecipe r;
     r.quality = 100;
     r.subsample = false;
+    r.progressive = progressive;
     const Bytes plain = MakeJpeg(TestPicture(w, h, 7), w, h, r);
     DecodedImage stored;
     std::string error;
