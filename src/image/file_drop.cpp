@@ -16,14 +16,19 @@ FileDrop::FileDrop(QWidget* window, FileCommands* commands)
     : QObject(window), window_(window), commands_(commands) {
   window_->setAcceptDrops(true);
   window_->installEventFilter(this);
+  // Text fields take drops of their own and would paste a file's address as
+  // text; over them too, a file opens.
+  for (QWidget* child : window_->findChildren<QWidget*>())
+    if (child->acceptDrops() && !child->isWindow()) child->installEventFilter(this);
 }
 
 bool FileDrop::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != window_) return false;
+  if (!watched->isWidgetType()) return false;
   if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
     auto* drag = static_cast<QDragMoveEvent*>(event);
     // Anything with addresses is taken, so that what cannot be opened is told why.
-    if (drag->mimeData()->hasUrls()) drag->acceptProposedAction();
+    if (!drag->mimeData()->hasUrls()) return false;
+    drag->acceptProposedAction();
     return true;
   }
   if (event->type() == QEvent::Drop) {

@@ -648,15 +648,18 @@ void FileCommandsTest::KeysRunTheFileCommandsAndTheHelp() {
 
 namespace {
 
-void Drop(TWdMain& main, const QList<QUrl>& urls) {
+// A drop on the main window, or on the widget of it under the pointer that takes drops.
+void Drop(TWdMain& main, const QList<QUrl>& urls, QWidget* on = nullptr) {
+  QWidget* target = on ? on : &main;
   QMimeData data;
   data.setUrls(urls);
-  const QPointF at(100, 100);
+  data.setText(urls.isEmpty() ? QString() : urls.first().toString());
+  const QPointF at(5, 5);
   QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(&main, &enter);
+  QApplication::sendEvent(target, &enter);
   QVERIFY(enter.isAccepted());
   QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(&main, &drop);
+  QApplication::sendEvent(target, &drop);
   QVERIFY(drop.isAccepted());
   QCoreApplication::processEvents();  // the drop is handled from the event loop
 }
@@ -676,6 +679,14 @@ void FileCommandsTest::DropOpensOneLocalFileLikeTheMenu() {
   byDrop.main.RunStartTimerNow();
   Session::Compare(byDrop.Take(), byMenu.Take());
   QCOMPARE(byDrop.AreaSize(), QSize(488, 650));
+  // Over the file name field too, the file opens rather than its address being pasted.
+  const QString other = Write(byMenu.dir, QStringLiteral("autre.jpg"), MakeJpeg(TestPicture(60, 40), 60, 40));
+  Drop(byDrop.main, {QUrl::fromLocalFile(other)}, byDrop.Find<QLineEdit>("Edit1"));
+  QCOMPARE(byDrop.Edit1(), QStringLiteral("autre.jpg"));
+  byMenu.OpenByMenu(other);
+  byMenu.main.RunStartTimerNow();
+  byDrop.main.RunStartTimerNow();
+  Session::Compare(byDrop.Take(), byMenu.Take());
 
   // A refused file says the same as through the menu.
   const QString text = Write(byMenu.dir, QStringLiteral("texte.jpg"), {'n', 'o', 'p', 'e'});
