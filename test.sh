@@ -4,6 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh --tests
-tools/build.sh
+tools/build.sh --tests
 cd build
-ctest --output-on-failure -j"$(nproc)" --timeout 300
+ctest --output-on-failure --no-tests=error -j"$(nproc)" --timeout 300

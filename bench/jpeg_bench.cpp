@@ -87,6 +87,22 @@ BENCHMARK(BM_OpenPhotograph)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// A phone photograph stored sideways (EXIF orientation 6) or upside down (3):
+// the corner that becomes the top-left is decoded again and both pictures turned.
+void BM_OpenTurnedPhotograph(benchmark::State& state) {
+  const std::string path = Folder().File("turned-" + std::to_string(state.range(0)) + ".jpg");
+  JpegRecipe recipe;
+  recipe.quality = 90;
+  WriteBytes(path, WithExifOrientation(MakeJpeg(PhotoPicture(4000, 3000), 4000, 3000, recipe),
+                                       uint16_t(state.range(0))));
+  std::vector<uint32_t> shown(size_t(MaxSide) * MaxSide);
+  for (auto _ : state) {
+    if (!OpenAndCapture(path, shown)) state.SkipWithError("the photograph did not open");
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_OpenTurnedPhotograph)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // SaveImage: encode the shown 650 x 650 and write it atomically, flushed.
 void BM_Save650(benchmark::State& state) {
   const std::vector<uint32_t> shown = PhotoPicture(MaxSide, MaxSide);

@@ -2,6 +2,7 @@
 #include "app/main_menu.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -60,6 +61,17 @@ constexpr MenuRow kRows[] = {
     {-1, "&Aide", "MenuItem39", Command::Help, 0},
 };
 
+// The keys every desktop program answers to, shown beside the captions.
+const char* ShortcutOf(Command command) {
+  switch (command) {
+    case Command::Open: return "Ctrl+O";
+    case Command::Save: return "Ctrl+S";
+    case Command::Quit: return "Ctrl+Q";
+    case Command::Help: return "F1";
+    default: return nullptr;
+  }
+}
+
 void Run(const MenuHandlers& h, Command command, int argument) {
   switch (command) {
     case Command::None: break;
@@ -94,6 +106,7 @@ void BuildMainMenu(QMenuBar* bar, const MenuHandlers& handlers) {
     QAction* action = row.menu < 0 ? bar->addAction(QString::fromUtf8(row.caption))
                                    : menuFor(row.menu)->addAction(QString::fromUtf8(row.caption));
     if (row.name) action->setObjectName(QString::fromUtf8(row.name));
+    if (const char* keys = ShortcutOf(row.command)) action->setShortcut(QKeySequence(QString::fromLatin1(keys)));
     const Command command = row.command;
     const int argument = row.argument;
     QObject::connect(action, &QAction::triggered, bar,

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 
 #include "ui/controls.h"
+#include "ui/screen_fit.h"
 
 namespace {
 
@@ -43,9 +44,10 @@ constexpr HelpLine kLines[] = {
 }  // namespace
 
 TWdAide::TWdAide(QWidget* mainWindow)
-    : QWidget(mainWindow, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                              Qt::WindowStaysOnTopHint),
+    // A tool window of the main window: above it while Quorvel is active,
+    // never above other programs, and below every dialog and message box.
+    : QWidget(mainWindow, Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowCloseButtonHint),
       main_(mainWindow) {
   setObjectName(QStringLiteral("WdAide"));
   setWindowTitle(QStringLiteral(" Aide"));
@@ -85,4 +87,5 @@ TWdAide::TWdAide(QWidget* mainWindow)
 
 void TWdAide::FormShow() {
   move(main_->x() - 140, main_->height() / 2 - 40);
+  KeepOnAvailableScreen(this);
 }

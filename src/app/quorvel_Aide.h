@@ -12,7 +12,8 @@ class TWdAide : public QWidget {
   explicit TWdAide(QWidget* mainWindow);
 
   // Places the window as it is shown: 140 pixels left of the main window,
-  // its top at half the main window's height less 40.
+  // its top at half the main window's height less 40, then moved just
+  // enough to lie wholly on the available screen area.
   void FormShow();
 
   QCheckBox* CheckAide;

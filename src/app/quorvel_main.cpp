@@ -1,7 +1,10 @@
 // The main window: layout, menu, start timer, first display and closing.
 #include "app/quorvel_main.h"
 
+#include <utility>
+
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -12,7 +15,10 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStandardPaths>
 
+#include "app/app_paths.h"
+#include "app/button_names.h"
 #include "app/main_menu.h"
 #include "app/quorvel_Aide.h"
 #include "app/settings.h"
@@ -22,6 +28,7 @@
 #include "filters/kernel_panel.h"
 #include "image/command_guard.h"
 #include "image/file_commands.h"
+#include "image/file_drop.h"
 #include "image/file_panel.h"
 #include "image/image_bar.h"
 #include "image/jpeg_codec.h"
@@ -65,7 +72,8 @@ TWdMain::TWdMain()
       dialogs_(ownDialogs_.get()) {
   setObjectName(QStringLiteral("WdMain"));
   setWindowTitle(QStringLiteral("Quorvel 2.0.9"));
-  settingsPath_ = QCoreApplication::applicationDirPath() + QStringLiteral("/Quorvel.ini");
+  settingsPath_ = ChooseSettingsFile(QCoreApplication::applicationDirPath(),
+                                     QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
 
   auto* client = new QWidget(this);
   client->setObjectName(QStringLiteral("Client"));
@@ -96,6 +104,8 @@ TWdMain::TWdMain()
                                    {[this]() -> UserDialogs& { return *dialogs_; }, [this] { ResetControls(); },
                                     [this] { Timer1.start(); }});
   select_ = new OperationPanel(client, *this);
+  new FileDrop(this, fileCommands_);
+  NamePictureButtons(this);
 
   // The other four windows, in their order; children of this one, so that
   // closing it ends the program.
@@ -247,8 +257,8 @@ void TWdMain::FormShow() {
   setFixedSize(942, 712);
   aide_->CheckAide->setChecked(false);
   LoadSettings();
-  QString folder = QCoreApplication::applicationDirPath();
-  if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+  const QString folder = DialogStartFolder(QCoreApplication::applicationDirPath(),
+                                          QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
   files_.openFolder = folder.toStdString();
   files_.saveFolder = files_.openFolder;
   files_.saveCounter = 2;
@@ -259,6 +269,7 @@ void TWdMain::FormShow() {
   SetControlsEnabled(false);
   ProgressStart(*this);
   Timer1.start();
+  if (!startFile_.isEmpty()) fileCommands_->OpenPath(startFile_, &startRefusal_);
 }
 
 void TWdMain::Timer1Timer() {
@@ -273,6 +284,7 @@ void TWdMain::Timer1Timer() {
   setEnabled(true);
   histo_->PlaceHistogramWindow();
   SetControlsEnabled(true);
+  if (!startRefusal_.isEmpty()) dialogs_->ShowError(this, std::exchange(startRefusal_, QString()));
   if (!aide_->CheckAide->isChecked()) ShowHelp();
 }
 
@@ -298,14 +310,18 @@ void TWdMain::LoadSettings() {
 }
 
 void TWdMain::SaveSettings() {
-  // A folder that cannot be written simply does not keep the setting.
-  WriteAideSetting(QFile::encodeName(settingsPath_).toStdString(), aide_->CheckAide->isChecked());
+  // Said where the user started the program, without holding up the closing.
+  if (!WriteAideSetting(QFile::encodeName(settingsPath_).toStdString(), aide_->CheckAide->isChecked()))
+    qWarning("Quorvel : le réglage n'a pas pu être enregistré dans %s", qPrintable(settingsPath_));
 }
 
 void TWdMain::ShowHelp() {
   if (!aide_->isVisible()) aide_->FormShow();
   aide_->show();
   aide_->raise();
+  // The capture after an open can bring the help window back while a dialog
+  // or a message box is up: the dialog stays on top.
+  if (QWidget* modal = QApplication::activeModalWidget()) modal->raise();
 }
 
 void TWdMain::SetDialogs(UserDialogs* dialogs) { dialogs_ = dialogs ? dialogs : ownDialogs_.get(); }

@@ -56,6 +56,11 @@ class TWdMain : public QMainWindow, public FrameHost, public ImageCommands {
   // The one place that puts every tool control back to its start setting.
   void ResetControls();
 
+  // A picture named on the command line, opened in place of the built-in one
+  // by the first display; a refused one leaves the built-in picture, and its
+  // message is shown once the window takes input.
+  void SetStartFile(const QString& path) { startFile_ = path; }
+
   // Test hooks: where the setting is kept, the dialogs, and the start timer
   // run at once instead of 600 ms later.
   void SetSettingsPath(const QString& path) { settingsPath_ = path; }
@@ -105,6 +110,8 @@ class TWdMain : public QMainWindow, public FrameHost, public ImageCommands {
   QTimer Timer1;
   FileState files_;
   QString settingsPath_;
+  QString startFile_;
+  QString startRefusal_;
   std::unique_ptr<UserDialogs> ownDialogs_;
   UserDialogs* dialogs_ = nullptr;
   bool shownOnce_ = false;

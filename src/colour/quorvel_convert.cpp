@@ -1,5 +1,6 @@
 // The converter window: its controls and their handlers.
 #include "colour/quorvel_convert.h"
+#include "ui/screen_fit.h"
 
 #include <cmath>
 #include <functional>
@@ -151,6 +152,7 @@ const QImage& TWdConvert::BarImage() const { return ImgNv->Image(); }
 void TWdConvert::ShowCentred() {
   const QRect m = main_->frameGeometry();
   move(m.x() + (m.width() - width()) / 2, m.y() + (m.height() - height()) / 2);
+  KeepOnAvailableScreen(this);
   show();
   raise();
   activateWindow();

@@ -37,7 +37,10 @@ QString Message(const std::string& error) { return QString::fromLocal8Bit(error.
 
 }  // namespace
 
-const QString FileCommands::OpenFilter = QStringLiteral("Fichier Jpg (*.jpg)");
+// The first entry is the historical one; the second lets a .jpeg or .jfif be
+// picked without typing its name (the dialog matches names in any case).
+const QString FileCommands::OpenFilter =
+    QStringLiteral("Fichier Jpg (*.jpg);;Fichier Jpeg (*.jpeg *.jpe *.jfif)");
 
 FileCommands::FileCommands(QWidget* window, PictureArea* picture, FilePanel* panel, StatisticsPanel* size,
                            FileState& files, Hooks hooks)
@@ -54,21 +57,28 @@ FileCommands::FileCommands(QWidget* window, PictureArea* picture, FilePanel* pan
 }
 
 void FileCommands::OpenImage() {
-  UserDialogs& dialogs = hooks_.dialogs();
-  const QString path =
-      dialogs.ChooseOpenFile(window_, QString::fromStdString(files_.openFolder), openProposal_, OpenFilter);
+  const QString path = hooks_.dialogs().ChooseOpenFile(window_, QString::fromStdString(files_.openFolder),
+                                                       openProposal_, OpenFilter);
   if (path.isEmpty()) return;
+  OpenPath(path);
+}
+
+bool FileCommands::OpenPath(const QString& path, QString* refusal) {
+  const QString name = QFileInfo(path).fileName();
   OpenedPicture opened;
   {
     std::vector<uint8_t> bytes;
     std::string error;
     if (!ReadWholeFile(LocalPath(path), bytes, error) ||
         !OpenJpegPicture(bytes.data(), bytes.size(), opened, error)) {
-      dialogs.ShowError(window_, Message(error));
-      return;
+      const QString text = FailureText(QStringLiteral("Impossible d'ouvrir %1").arg(name), Message(error));
+      if (refusal)
+        *refusal = text;
+      else
+        hooks_.dialogs().ShowError(window_, text);
+      return false;
     }
   }
-  const QString name = QFileInfo(path).fileName();
   files_.openFolder = FolderOf(path).toStdString();
   files_.saveFolder = files_.openFolder;
   files_.currentFileName = name.toStdString();
@@ -79,6 +89,7 @@ void FileCommands::OpenImage() {
                         SurfaceFromDecoded(std::move(opened.topLeft)));
   hooks_.resetControls();
   hooks_.startCaptureTimer();
+  return true;
 }
 
 void FileCommands::SaveImage() {
@@ -92,12 +103,15 @@ void FileCommands::SaveImage() {
   if (!EncodeJpeg(shown.isNull() ? nullptr : SurfaceRow(shown, 0), SurfaceStride(shown), shown.width(),
                   shown.height(), jpeg, error) ||
       !WriteFileAtomically(LocalPath(path), jpeg.data(), jpeg.size(), error)) {
-    dialogs.ShowError(window_, Message(error));
+    dialogs.ShowError(window_, FailureText(QStringLiteral("Impossible d'enregistrer %1").arg(QFileInfo(path).fileName()),
+                                           Message(error)));
     return;
   }
   files_.saveFolder = FolderOf(path).toStdString();
   panel_->Edit1->setText(QFileInfo(path).fileName());
   ++files_.saveCounter;
 }
+
+void FileCommands::ShowRefusal(const QString& text) { hooks_.dialogs().ShowError(window_, text); }
 
 void FileCommands::CheckBox1Change(bool checked) { picture_->SetStretch(checked); }

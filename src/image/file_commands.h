@@ -31,7 +31,13 @@ class FileCommands : public QObject {
                FileState& files, Hooks hooks);
 
   void OpenImage();
+  // Loads a given file the way OpenImage loads the chosen one: the same
+  // refusals and messages, fit, file state and capture. When refusal is
+  // given, a refusal's text is put there instead of being shown.
+  bool OpenPath(const QString& path, QString* refusal = nullptr);
   void SaveImage();
+  // A refusal's text (FailureText) in the error box.
+  void ShowRefusal(const QString& text);
   void CheckBox1Change(bool checked);
 
   static const QString OpenFilter;

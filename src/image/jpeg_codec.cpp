@@ -143,21 +143,25 @@ bool RunDecode(DecodeJob* job) {
 
   const auto outW = static_cast<int32_t>(cinfo.output_width);
   const auto outH = static_cast<int32_t>(cinfo.output_height);
-  const int32_t keepW = std::min(outW, std::max(job->request.maxColumns, 0));
-  const int32_t keepH = std::min(outH, std::max(job->request.maxRows, 0));
+  const int32_t skipX = std::clamp(job->request.firstColumn, 0, outW);
+  const int32_t skipY = std::clamp(job->request.firstRow, 0, outH);
+  const int32_t keepW = std::min(outW - skipX, std::max(job->request.maxColumns, 0));
+  const int32_t keepH = std::min(outH - skipY, std::max(job->request.maxRows, 0));
   DecodedImage* out = job->out;
   out->width = keepW;
   out->height = keepH;
   out->pixels.resize(static_cast<size_t>(keepW) * keepH);
   // A cut picture is decoded row by row into a full-width buffer of the library's.
-  JSAMPARRAY wide = keepW < outW ? (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo),
+  JSAMPARRAY wide = keepW < outW || skipY > 0 ? (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo),
                                                               JPOOL_IMAGE, cinfo.output_width * 4, 1)
                                  : nullptr;
-  while (cinfo.output_scanline < static_cast<JDIMENSION>(keepH)) {
-    uint32_t* row = out->pixels.data() + static_cast<size_t>(cinfo.output_scanline) * keepW;
+  if (skipY > 0) jpeg_skip_scanlines(&cinfo, static_cast<JDIMENSION>(skipY));
+  while (cinfo.output_scanline < static_cast<JDIMENSION>(skipY)) jpeg_read_scanlines(&cinfo, wide, 1);
+  while (cinfo.output_scanline < static_cast<JDIMENSION>(skipY + keepH)) {
+    uint32_t* row = out->pixels.data() + static_cast<size_t>(cinfo.output_scanline - skipY) * keepW;
     JSAMPROW target = wide ? wide[0] : reinterpret_cast<JSAMPROW>(row);
     jpeg_read_scanlines(&cinfo, &target, 1);
-    if (wide) std::memcpy(row, wide[0], static_cast<size_t>(keepW) * 4);
+    if (wide) std::memcpy(row, wide[0] + static_cast<size_t>(skipX) * 4, static_cast<size_t>(keepW) * 4);
     if (cmyk) CmykToWords(row, keepW, inverted);
   }
   // What follows the rows we need (the rest of the file, its end marker) is

@@ -32,6 +32,8 @@ struct JpegRequest {
   int32_t scaleEighths = 8;
   int32_t maxRows = INT32_MAX;     // only the top rows
   int32_t maxColumns = INT32_MAX;  // only the left columns
+  int32_t firstRow = 0;            // counted from here (a corner other than the top-left)
+  int32_t firstColumn = 0;
 };
 
 // The file's own width and height, once its header passed the limits.

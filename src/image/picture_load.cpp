@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "image/exif_orientation.h"
 #include "image/pixel.h"
 
 namespace {
@@ -60,6 +61,7 @@ bool OpenJpegPicture(const uint8_t* data, size_t size, OpenedPicture& out, std::
     if (!DecodeJpeg(data, size, corner, picture.topLeft, error, limits)) return false;
   }
   picture.whole = Resized(scaled, areaW, areaH);
+  if (!TurnUpright(data, size, picture, error, limits)) return false;
   out = std::move(picture);
   return true;
 }

@@ -1,5 +1,6 @@
 // The histogram window's strips, charts and placement.
 #include "inspect/quorvel_Histo.h"
+#include "ui/screen_fit.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -83,6 +84,7 @@ void TWdHisto::PlaceHistogramWindow() {
   const int width = 772, height = 300;
   resize(width, height);
   move(main_->x() + m.width() - width + width / 6, main_->y() + m.height() - height);
+  KeepOnAvailableScreen(this);
 }
 
 void TWdHisto::Toggle() {

@@ -16,6 +16,7 @@
 #include "ops/percent_bands.h"
 #include "ops/rgb_cube.h"
 #include "ui/controls.h"
+#include "ui/list_popup.h"
 
 static_assert(int(KeepRed) == ChannelRed && int(KeepGreen) == ChannelGreen &&
               int(KeepBlue) == ChannelBlue);
@@ -146,6 +147,7 @@ OperationPanel::OperationPanel(QWidget* parent, ImageCommands& commands)
   ComboBox1->setFont(CaptionFont());
   ComboBox1->setFocusPolicy(Qt::NoFocus);
   for (const char* item : GammaListItems) ComboBox1->addItem(QString::fromUtf8(item));
+  LimitPopupRows(ComboBox1, 15);
   SetIndexSilently(ComboBox1, GammaDefaultIndex);
   connect(ComboBox1, &QComboBox::currentIndexChanged, this,
           [this](int index) { ComboBox1Change(index); });

@@ -33,5 +33,13 @@ QString UserDialogs::ChooseSaveFile(QWidget* parent, const QString& folder, cons
 }
 
 void UserDialogs::ShowError(QWidget* parent, const QString& message) {
-  QMessageBox::critical(parent, QString(), message);
+  const qsizetype cut = message.indexOf(QLatin1Char('\n'));
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Quorvel"), cut < 0 ? message : message.left(cut),
+                  QMessageBox::Ok, parent);
+  if (cut >= 0) box.setInformativeText(message.mid(cut + 1));
+  box.exec();
+}
+
+QString FailureText(const QString& whatFailed, const QString& reason) {
+  return reason.isEmpty() ? whatFailed : whatFailed + QLatin1Char('\n') + reason;
 }

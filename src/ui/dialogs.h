@@ -21,6 +21,12 @@ class UserDialogs {
   virtual QString ChooseOpenFile(QWidget* parent, const QString& folder, const QString& proposed,
                                  const QString& filter);
   virtual QString ChooseSaveFile(QWidget* parent, const QString& folder, const QString& proposed);
-  // The toolkit's standard error box with the library's or the system's message.
+  // The toolkit's standard error box, titled "Quorvel". Its first line says
+  // in French what failed; the lines below are the library's or the
+  // system's message, as it gave it.
   virtual void ShowError(QWidget* parent, const QString& message);
 };
+
+// A refusal's text for ShowError: "Impossible d'ouvrir photo.jpg", then on
+// the next line the library's or the system's reason.
+QString FailureText(const QString& whatFailed, const QString& reason);

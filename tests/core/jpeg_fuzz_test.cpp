@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "jpeg_fuzz.h"
@@ -35,8 +36,12 @@ std::vector<Seed> Seeds() {
       make("YCCK", [](JpegRecipe& r) { r.colour = JpegColour::Ycck; }),
       make("100 scans", [](JpegRecipe& r) { r.scans = 100; }),
   };
-  for (const char* file : {"testorig.jpg", "testimgari.jpg", "monkey12.jpg"})
-    seeds.push_back({file, ReadBytes(QUORVEL_TESTDATA "/jpeg/" + std::string(file))});
+  for (const char* file : {"testorig.jpg", "testimgari.jpg", "monkey12.jpg"}) {
+    Seed seed{file, {}};
+    std::string problem;
+    if (!ReadFixture(QUORVEL_TESTDATA "/" + std::string(file), seed.bytes, problem)) ADD_FAILURE() << problem;
+    seeds.push_back(std::move(seed));
+  }
   return seeds;
 }
 

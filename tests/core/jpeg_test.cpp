@@ -18,7 +18,13 @@
 
 namespace {
 
-const std::string kTestData = QUORVEL_TESTDATA "/jpeg/";
+// A picture from tests/data; a missing or empty one fails the test with its path and the reason.
+std::vector<uint8_t> TestFile(const std::string& name) {
+  std::vector<uint8_t> bytes;
+  std::string problem;
+  if (!ReadFixture(QUORVEL_TESTDATA "/" + name, bytes, problem)) ADD_FAILURE() << problem;
+  return bytes;
+}
 
 int Byte(uint32_t word, int i) { return int(word >> (8 * i)) & 255; }
 
@@ -150,13 +156,13 @@ TEST(DecodeJpeg, CmykAndYcckAreConvertedToRgb) {
 }
 
 TEST(DecodeJpeg, FilesFromOtherEncoders) {
-  const std::vector<uint8_t> orig = ReadBytes(kTestData + "testorig.jpg");
+  const std::vector<uint8_t> orig = TestFile("testorig.jpg");
   const DecodedImage reference = Decode(orig);
   EXPECT_EQ(reference.width, 227);
   EXPECT_EQ(reference.height, 149);
   for (const char* name : {"testimgari.jpg", "testimgint.jpg"}) {
     SCOPED_TRACE(name);
-    const DecodedImage image = Decode(ReadBytes(kTestData + name));
+    const DecodedImage image = Decode(TestFile(name));
     ASSERT_EQ(image.width, 227);
     ASSERT_EQ(image.height, 149);
     EXPECT_LT(MeanError(image.pixels, reference.pixels), 2.0);
@@ -196,7 +202,7 @@ std::vector<Refusal> Refusals() {
        "Image too large to decode in several scans: 64 x 64 pixels need 1 MB (the limit is 0 MB)", littleMemory},
       {"header cut short", std::vector<uint8_t>(baseline.begin(), baseline.begin() + 30),
        "JPEG datastream contains no image"},
-      {"12-bit samples", ReadBytes(kTestData + "monkey12.jpg"), "Unsupported JPEG data precision 12"},
+      {"12-bit samples", TestFile("monkey12.jpg"), "Unsupported JPEG data precision 12"},
   };
 }
 

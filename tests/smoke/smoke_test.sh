@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Starts the real program under Xvfb from a folder of its own, finds its window
-# by title, checks its size and the help window, quits with Alt+F then Q, and
-# reads the settings file it wrote.
+# Starts the real program under Xvfb from a folder of its own: its options,
+# a refused file on its command line, then a plain start found by its
+# window's title, its size and the help window, quitting with Alt+F then Q,
+# and the settings file it wrote. Prints the start-up times it sees.
 set -euo pipefail
 program=$(readlink -f "$1")
 if [ -z "${QUORVEL_SMOKE_INNER:-}" ]; then
@@ -11,6 +12,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$program" "$work/quorvel"
 
+options() {
+  cd "$work"
+  [ "$(./quorvel --version)" = "Quorvel 2.0.9" ] || { echo "smoke: --version"; exit 1; }
+  ./quorvel --help | grep -q '^Utilisation : quorvel \[FICHIER.jpg\]$' || { echo "smoke: --help"; exit 1; }
+  if ./quorvel --inconnue 2>/dev/null; then echo "smoke: an unknown option was accepted"; exit 1; fi
+}
+
 run() {
   cd "$work"
   launched=$(date +%s%N)
@@ -19,12 +27,13 @@ run() {
   fail() { echo "smoke: $*"; kill "$pid" 2>/dev/null || true; exit 1; }
 
   main=""
-  for _ in $(seq 1 100); do
-    main=$(xdotool search --name '^Quorvel 2\.0\.9$' 2>/dev/null | head -n1 || true)
+  for _ in $(seq 1 1000); do
+    main=$(xdotool search --onlyvisible --name '^Quorvel 2\.0\.9$' 2>/dev/null | head -n1 || true)
     [ -n "$main" ] && break
-    sleep 0.1
+    sleep 0.01
   done
   [ -n "$main" ] || fail "main window not found"
+  echo "smoke: main window shown $(( ($(date +%s%N) - launched) / 1000000 )) ms after the program started"
 
   size=$(xdotool getwindowgeometry "$main" | sed -n 's/.*Geometry: //p')
   [ "$size" = "942x712" ] || fail "main window is $size, not 942x712"
@@ -62,4 +71,39 @@ run() {
   echo "smoke: 1 passed, 0 failed"
 }
 
+# A file named on the command line that is not a JPEG: the program starts on
+# its built-in picture and says which file it refused, in a box titled Quorvel.
+refused_start() {
+  cd "$work"
+  echo "pas une image" >"$work/photo.jpg"
+  ./quorvel photo.jpg &
+  pid=$!
+  fail() { echo "smoke: $*"; kill "$pid" 2>/dev/null || true; exit 1; }
+  box=""
+  for _ in $(seq 1 200); do
+    box=$(xdotool search --onlyvisible --name '^Quorvel$' 2>/dev/null | head -n1 || true)
+    [ -n "$box" ] && break
+    sleep 0.05
+  done
+  [ -n "$box" ] || fail "no message box titled Quorvel for a refused command-line file"
+  xdotool windowfocus --sync "$box" 2>/dev/null || true
+  xdotool key Return 2>/dev/null || true
+  main=$(xdotool search --onlyvisible --name '^Quorvel 2\.0\.9$' 2>/dev/null | head -n1 || true)
+  [ -n "$main" ] || fail "main window gone after the refusal"
+  for _ in 1 2 3; do
+    xdotool windowfocus --sync "$main" 2>/dev/null || true
+    xdotool key --window "$main" ctrl+q 2>/dev/null || true
+    for _ in $(seq 1 30); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null || break
+  done
+  kill -0 "$pid" 2>/dev/null && fail "program still running after Ctrl+Q"
+  wait "$pid" || fail "program exited with an error after a refused file"
+  rm -f "$work/photo.jpg" "$work/Quorvel.ini"
+}
+
+options
+refused_start
 run

@@ -4,6 +4,7 @@
 #include "jpeg_maker.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -145,6 +146,28 @@ uint32_t InkToRgb(uint32_t ink) {
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  // An empty vector's data() may be null, which fwrite must not be given.
+  const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   return std::fclose(f) == 0 && ok;
+}
+
+std::vector<uint8_t> WithExifOrientation(const std::vector<uint8_t>& jpeg, uint16_t orientation) {
+  const uint8_t lo = uint8_t(orientation), hi = uint8_t(orientation >> 8);
+  const std::vector<uint8_t> exif = {
+      'E', 'x', 'i', 'f', 0, 0,                    // the block's name
+      'I', 'I', 42, 0, 8, 0, 0, 0,                 // TIFF header: little-endian, IFD0 at 8
+      1, 0,                                        // one entry
+      0x12, 0x01, 3, 0, 1, 0, 0, 0, lo, hi, 0, 0,  // orientation, SHORT, count 1, value
+      0, 0, 0, 0};                                 // no next IFD
+  const size_t length = exif.size() + 2;
+  std::vector<uint8_t> out(jpeg.size() + 4 + exif.size());
+  out[0] = jpeg[0];
+  out[1] = jpeg[1];
+  out[2] = 0xFF;
+  out[3] = 0xE1;
+  out[4] = uint8_t(length >> 8);
+  out[5] = uint8_t(length);
+  std::copy(exif.begin(), exif.end(), out.begin() + 6);
+  std::copy(jpeg.begin() + 2, jpeg.end(), out.begin() + 6 + std::ptrdiff_t(exif.size()));
+  return out;
 }

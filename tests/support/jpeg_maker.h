@@ -38,3 +38,7 @@ uint32_t InkToRgb(uint32_t ink);
 
 // Writes bytes to a file; true on success.
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// The file with an EXIF block (APP1, little-endian) right after its start,
+// whose IFD0 holds only the orientation tag with this value.
+std::vector<uint8_t> WithExifOrientation(const std::vector<uint8_t>& jpeg, uint16_t orientation);

@@ -2,6 +2,8 @@
 #include "scratch_fs.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -46,4 +48,22 @@ std::vector<std::string> FolderEntries(const std::string& path) {
 std::vector<uint8_t> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool ReadFixture(const std::string& path, std::vector<uint8_t>& bytes, std::string& problem) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    problem = "cannot read test file " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    problem = "cannot read test file " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (bytes.empty()) {
+    problem = "test file " + path + " is empty";
+    return false;
+  }
+  return true;
 }

@@ -42,3 +42,8 @@ class MountedFolder {
 // The names in a folder, sorted, without "." and "..".
 std::vector<std::string> FolderEntries(const std::string& path);
 std::vector<uint8_t> ReadBytes(const std::string& path);
+
+// A test's input file, read whole. A file that is missing, unreadable or
+// empty is a broken checkout, not a picture: the result is false with the
+// path and the system's reason in problem, so the test fails saying so.
+bool ReadFixture(const std::string& path, std::vector<uint8_t>& bytes, std::string& problem);

@@ -12,9 +12,12 @@
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QToolButton>
 
+#include "app/quorvel_Aide.h"
 #include "app/quorvel_main.h"
+#include "image/command_guard.h"
 #include "image/file_commands.h"
 #include "image/jpeg_codec.h"
 #include "image/picture_area.h"
@@ -27,7 +30,7 @@
 
 namespace {
 
-const QString kTestData = QStringLiteral(QUORVEL_TESTDATA "/jpeg/");
+const QString kTestData = QStringLiteral(QUORVEL_TESTDATA "/");
 
 // Answers the dialogs from a script and records what they were asked.
 class ScriptedDialogs : public UserDialogs {
@@ -52,6 +55,11 @@ class ScriptedDialogs : public UserDialogs {
 };
 
 QString SystemMessage(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+
+// What the error box says: the French line naming the file, then the reason.
+QString Refusal(const char* verb, const QString& file, const QString& reason) {
+  return QStringLiteral("Impossible d'%1 %2\n%3").arg(QLatin1String(verb), file, reason);
+}
 
 std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
@@ -226,6 +234,10 @@ class FileCommandsTest : public QObject {
   void FailedSavesChangeNothing();
   void FullOrReadOnlyDiskChangesNothing();
   void OpenDialogShowsJpgInAnyCase();
+  void KeysRunTheFileCommandsAndTheHelp();
+  void DropOpensOneLocalFileLikeTheMenu();
+  void DropRefusesSeveralFilesAFolderOrARemoteFile();
+  void CommandLineFileReplacesTheBuiltInPicture();
 };
 
 void FileCommandsTest::OpenFitsShowsAndCapturesAfterTheTimer() {
@@ -238,7 +250,7 @@ void FileCommandsTest::OpenFitsShowsAndCapturesAfterTheTimer() {
   QCOMPARE(s.dialogs.openCalls.size(), 1);
   QCOMPARE(s.dialogs.openCalls[0].folder, QCoreApplication::applicationDirPath() + QLatin1Char('/'));
   QCOMPARE(s.dialogs.openCalls[0].proposed, QStringLiteral("*.jpg"));
-  QCOMPARE(s.dialogs.openCalls[0].filter, QStringLiteral("Fichier Jpg (*.jpg)"));
+  QCOMPARE(s.dialogs.openCalls[0].filter, FileCommands::OpenFilter);
   QCOMPARE(s.Label("PaLa"), QStringLiteral("1300"));
   QCOMPARE(s.Label("PaHa"), QStringLiteral("976"));
   QCOMPARE(s.Edit1(), QStringLiteral("Rivière à l'été 写真.jpg"));
@@ -295,6 +307,11 @@ void FileCommandsTest::EveryFlavourOpensAndSavesBack() {
 }
 
 void FileCommandsTest::FilesFromOtherEncoders() {
+  for (const char* name : {"testorig.jpg", "testimgari.jpg", "monkey12.jpg"}) {
+    std::vector<uint8_t> bytes;
+    std::string problem;
+    QVERIFY2(ReadFixture(Local(kTestData + QLatin1String(name)), bytes, problem), problem.c_str());
+  }
   Session s;
   for (const char* name : {"testorig.jpg", "testimgari.jpg"}) {
     s.Open(kTestData + QLatin1String(name));
@@ -308,7 +325,7 @@ void FileCommandsTest::FilesFromOtherEncoders() {
   // changes nothing there.
   QCOMPARE(QString::fromStdString(s.main.Files().openFolder), QDir::cleanPath(kTestData) + QLatin1Char('/'));
   s.Open(kTestData + QStringLiteral("monkey12.jpg"));
-  QCOMPARE(s.dialogs.errors, QStringList{QStringLiteral("Unsupported JPEG data precision 12")});
+  QCOMPARE(s.dialogs.errors, QStringList{Refusal("ouvrir", "monkey12.jpg", QStringLiteral("Unsupported JPEG data precision 12"))});
   QCOMPARE(s.main.Files().currentFileName, std::string("testimgari.jpg"));
 }
 
@@ -420,12 +437,12 @@ void FileCommandsTest::RefusedFilesChangeNothing() {
   for (const Case& c : cases) {
     s.dialogs.errors.clear();
     s.Open(Write(s.dir, c.name, c.bytes));
-    QCOMPARE(s.dialogs.errors, QStringList{c.message});
+    QCOMPARE(s.dialogs.errors, QStringList{Refusal("ouvrir", c.name, c.message)});
     Session::Compare(s.Take(), before);
   }
   s.dialogs.errors.clear();
   s.Open(QString::fromStdString(s.dir.File("absente.jpg")));
-  QCOMPARE(s.dialogs.errors, QStringList{SystemMessage(ENOENT)});
+  QCOMPARE(s.dialogs.errors, QStringList{Refusal("ouvrir", "absente.jpg", SystemMessage(ENOENT))});
   Session::Compare(s.Take(), before);
   // The next open still starts where the last good file was read.
   QCOMPARE(s.dialogs.openCalls.last().proposed, QStringLiteral("bonne.jpg"));
@@ -537,11 +554,11 @@ void FileCommandsTest::FailedSavesChangeNothing() {
   const Snapshot before = s.Take();
   QVERIFY(QDir().mkpath(QString::fromStdString(s.dir.File("dossier.jpg"))));
   s.Save(QString::fromStdString(s.dir.File("dossier.jpg")));
-  QCOMPARE(s.dialogs.errors, QStringList{SystemMessage(EISDIR)});
+  QCOMPARE(s.dialogs.errors, QStringList{Refusal("enregistrer", "dossier.jpg", SystemMessage(EISDIR))});
   Session::Compare(s.Take(), before);
   s.dialogs.errors.clear();
   s.Save(QString::fromStdString(s.dir.File("absent/grain-2.jpg")));
-  QCOMPARE(s.dialogs.errors, QStringList{SystemMessage(ENOENT)});
+  QCOMPARE(s.dialogs.errors, QStringList{Refusal("enregistrer", "grain-2.jpg", SystemMessage(ENOENT))});
   Session::Compare(s.Take(), before);
 
   // A 2000 x 1 picture leaves an empty picture area, which makes no JPEG.
@@ -551,7 +568,7 @@ void FileCommandsTest::FailedSavesChangeNothing() {
   const Snapshot empty = s.Take();
   s.dialogs.errors.clear();
   s.Save(QString::fromStdString(s.dir.File("ligne-2.jpg")));
-  QCOMPARE(s.dialogs.errors, QStringList{QStringLiteral("Empty JPEG image (DNL not supported)")});
+  QCOMPARE(s.dialogs.errors, QStringList{Refusal("enregistrer", "ligne-2.jpg", QStringLiteral("Empty JPEG image (DNL not supported)"))});
   Session::Compare(s.Take(), empty);
   QCOMPARE(FolderEntries(s.dir.Path()), (std::vector<std::string>{"dossier.jpg", "grain.jpg", "ligne.jpg"}));
 }
@@ -565,7 +582,7 @@ void FileCommandsTest::FullOrReadOnlyDiskChangesNothing() {
   QVERIFY(WriteBytes(disk.File("grain-2.jpg"), old));
   const Snapshot before = s.Take();
   s.Save(QString::fromStdString(disk.File("grain-2.jpg")));
-  QCOMPARE(s.dialogs.errors, QStringList{SystemMessage(ENOSPC)});
+  QCOMPARE(s.dialogs.errors, QStringList{Refusal("enregistrer", "grain-2.jpg", SystemMessage(ENOSPC))});
   Session::Compare(s.Take(), before);
   QVERIFY(ReadBytes(disk.File("grain-2.jpg")) == old);
   QCOMPARE(FolderEntries(disk.Path()), std::vector<std::string>{"grain-2.jpg"});
@@ -573,18 +590,19 @@ void FileCommandsTest::FullOrReadOnlyDiskChangesNothing() {
   QVERIFY(disk.MakeReadOnly());
   s.dialogs.errors.clear();
   s.Save(QString::fromStdString(disk.File("nouvelle.jpg")));
-  QCOMPARE(s.dialogs.errors, QStringList{SystemMessage(EROFS)});
+  QCOMPARE(s.dialogs.errors, QStringList{Refusal("enregistrer", "nouvelle.jpg", SystemMessage(EROFS))});
   Session::Compare(s.Take(), before);
   QCOMPARE(FolderEntries(disk.Path()), std::vector<std::string>{"grain-2.jpg"});
 }
 
 void FileCommandsTest::OpenDialogShowsJpgInAnyCase() {
   ScratchDir dir;
-  for (const char* name : {"a.jpg", "B.JPG", "c.Jpg", "d.png", "e.jpeg", "f.jpg.txt"})
+  for (const char* name : {"a.jpg", "B.JPG", "c.Jpg", "d.png", "e.jpeg", "f.jpg.txt", "G.JFIF", "h.Jpe"})
     QVERIFY(WriteBytes(dir.File(name), {1}));
   const QString folder = QString::fromStdString(dir.Path());
   const auto dialog = MakeOpenDialog(nullptr, folder, QStringLiteral("*.jpg"), FileCommands::OpenFilter);
-  QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("Fichier Jpg (*.jpg)")});
+  QCOMPARE(dialog->nameFilters(), (QStringList{QStringLiteral("Fichier Jpg (*.jpg)"),
+                                                QStringLiteral("Fichier Jpeg (*.jpeg *.jpe *.jfif)")}));
   auto* model = dialog->findChild<QFileSystemModel*>();
   QVERIFY(model);
   const QModelIndex root = model->index(folder);
@@ -593,6 +611,157 @@ void FileCommandsTest::OpenDialogShowsJpgInAnyCase() {
   for (int row = 0; row < model->rowCount(root); ++row) shown << model->index(row, 0, root).data().toString();
   shown.sort();
   QCOMPARE(shown, (QStringList{QStringLiteral("B.JPG"), QStringLiteral("a.jpg"), QStringLiteral("c.Jpg")}));
+  // The second entry: the other names of JPEG files, in any case, and no .jpg.
+  dialog->selectNameFilter(dialog->nameFilters().at(1));
+  const auto names = [&] {
+    QStringList listed;
+    for (int row = 0; row < model->rowCount(root); ++row) listed << model->index(row, 0, root).data().toString();
+    listed.sort();
+    return listed;
+  };
+  QTRY_COMPARE(names(), (QStringList{QStringLiteral("G.JFIF"), QStringLiteral("e.jpeg"), QStringLiteral("h.Jpe")}));
+}
+
+void FileCommandsTest::KeysRunTheFileCommandsAndTheHelp() {
+  Session s;
+  const struct {
+    const char* action;
+    const char* keys;
+  } entries[] = {{"MenuItem6", "Ctrl+O"}, {"MenuItem5", "Ctrl+S"}, {"MenuItem2", "Ctrl+Q"}, {"MenuItem39", "F1"}};
+  for (const auto& e : entries) QCOMPARE(s.Find<QAction>(e.action)->shortcut().toString(), QLatin1String(e.keys));
+  QApplication::setActiveWindow(&s.main);
+  QVERIFY(QTest::qWaitForWindowActive(&s.main));
+  QTest::keyClick(&s.main, Qt::Key_O, Qt::ControlModifier);
+  QCOMPARE(s.dialogs.openCalls.size(), 1);
+  QTest::keyClick(&s.main, Qt::Key_S, Qt::ControlModifier);
+  QCOMPARE(s.dialogs.saveCalls.size(), 1);
+  s.main.WdAide()->hide();
+  QTest::keyClick(&s.main, Qt::Key_F1);
+  QVERIFY(s.main.WdAide()->isVisible());
+  QApplication::setActiveWindow(&s.main);
+  QVERIFY(QTest::qWaitForWindowActive(&s.main));
+  QTimer::singleShot(0, &s.main, [&] { QTest::keyClick(&s.main, Qt::Key_Q, Qt::ControlModifier); });
+  QTimer::singleShot(5000, qApp, [] { qApp->exit(1); });  // watchdog
+  QCOMPARE(qApp->exec(), 0);
+  QVERIFY(!s.main.isVisible());
+}
+
+namespace {
+
+// A drop on the main window, or on the widget of it under the pointer that takes drops.
+void Drop(TWdMain& main, const QList<QUrl>& urls, QWidget* on = nullptr) {
+  QWidget* target = on ? on : &main;
+  QMimeData data;
+  data.setUrls(urls);
+  data.setText(urls.isEmpty() ? QString() : urls.first().toString());
+  const QPointF at(5, 5);
+  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  QVERIFY(enter.isAccepted());
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+  QVERIFY(drop.isAccepted());
+  QCoreApplication::processEvents();  // the drop is handled from the event loop
+}
+
+}  // namespace
+
+void FileCommandsTest::DropOpensOneLocalFileLikeTheMenu() {
+  Session byMenu, byDrop;
+  const std::vector<uint32_t> source = TestPicture(976, 1300);
+  const QString path = Write(byMenu.dir, QStringLiteral("déposée.jpg"), MakeJpeg(source, 976, 1300));
+  byMenu.OpenByMenu(path);
+  Drop(byDrop.main, {QUrl::fromLocalFile(path)});
+  QVERIFY(byDrop.dialogs.errors.isEmpty());
+  QVERIFY(byDrop.dialogs.openCalls.isEmpty());  // no dialog: the file is given
+  QVERIFY(byDrop.main.StartTimerActive());
+  byMenu.main.RunStartTimerNow();
+  byDrop.main.RunStartTimerNow();
+  Session::Compare(byDrop.Take(), byMenu.Take());
+  QCOMPARE(byDrop.AreaSize(), QSize(488, 650));
+  // Over the file name field too, the file opens rather than its address being pasted.
+  const QString other = Write(byMenu.dir, QStringLiteral("autre.jpg"), MakeJpeg(TestPicture(60, 40), 60, 40));
+  Drop(byDrop.main, {QUrl::fromLocalFile(other)}, byDrop.Find<QLineEdit>("Edit1"));
+  QCOMPARE(byDrop.Edit1(), QStringLiteral("autre.jpg"));
+  byMenu.OpenByMenu(other);
+  byMenu.main.RunStartTimerNow();
+  byDrop.main.RunStartTimerNow();
+  Session::Compare(byDrop.Take(), byMenu.Take());
+
+  // A refused file says the same as through the menu.
+  const QString text = Write(byMenu.dir, QStringLiteral("texte.jpg"), {'n', 'o', 'p', 'e'});
+  byMenu.Open(text);
+  Drop(byDrop.main, {QUrl::fromLocalFile(text)});
+  QCOMPARE(byDrop.dialogs.errors, byMenu.dialogs.errors);
+  QCOMPARE(byDrop.dialogs.errors.size(), 1);
+}
+
+void FileCommandsTest::DropRefusesSeveralFilesAFolderOrARemoteFile() {
+  Session s;
+  const QString a = Write(s.dir, QStringLiteral("a.jpg"), MakeJpeg(TestPicture(40, 30), 40, 30));
+  const QString b = Write(s.dir, QStringLiteral("b.jpg"), MakeJpeg(TestPicture(40, 30), 40, 30));
+  QVERIFY(QDir().mkpath(QString::fromStdString(s.dir.File("dossier"))));
+  const struct {
+    const char* name;
+    QList<QUrl> urls;
+    QString message;
+  } cases[] = {
+      {"two files", {QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)},
+       QStringLiteral("Impossible d'ouvrir 2 fichiers à la fois\nDéposez une seule image JPEG.")},
+      {"a folder", {QUrl::fromLocalFile(QString::fromStdString(s.dir.File("dossier")))},
+       QStringLiteral("Impossible d'ouvrir le dossier dossier\nDéposez une image JPEG, pas un dossier.")},
+      {"a remote file", {QUrl(QStringLiteral("https://example.org/photo.jpg"))},
+       QStringLiteral("Impossible d'ouvrir https://example.org/photo.jpg\n"
+                      "Seuls les fichiers de cet ordinateur peuvent être ouverts.")},
+  };
+  const Snapshot before = s.Take();
+  for (const auto& c : cases) {
+    s.dialogs.errors.clear();
+    Drop(s.main, c.urls);
+    QVERIFY2(s.dialogs.errors == QStringList{c.message}, c.name);
+    Session::Compare(s.Take(), before);
+  }
+  // While another command runs, a drop is not started inside it.
+  {
+    const CommandGuard running;
+    Drop(s.main, {QUrl::fromLocalFile(a)});
+    Session::Compare(s.Take(), before);
+  }
+}
+
+void FileCommandsTest::CommandLineFileReplacesTheBuiltInPicture() {
+  ScratchDir dir;
+  const QString path = Write(dir, QStringLiteral("ligne de commande.jpg"), MakeJpeg(TestPicture(300, 200), 300, 200));
+  {
+    ScriptedDialogs dialogs;
+    TWdMain main;
+    main.SetSettingsPath(QString::fromStdString(dir.File("Quorvel.ini")));
+    main.SetDialogs(&dialogs);
+    main.SetStartFile(path);
+    main.show();
+    QCOMPARE(main.findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(), QStringLiteral("ligne de commande.jpg"));
+    QCOMPARE(main.findChild<QLabel*>(QStringLiteral("PaLa"))->text(), QStringLiteral("300"));
+    QCOMPARE(main.Files().openFolder, dir.Path() + "/");
+    main.RunStartTimerNow();
+    QVERIFY(dialogs.errors.isEmpty());
+    QVERIFY(main.isEnabled());
+    QCOMPARE(main.Picture()->ImageHeight(), 433);
+  }
+  // A refused file: the built-in picture, and the usual message once the window takes input.
+  const QString bad = Write(dir, QStringLiteral("abîmée.jpg"), {0xFF, 0xD8, 0xFF});
+  ScriptedDialogs dialogs;
+  TWdMain main;
+  main.SetSettingsPath(QString::fromStdString(dir.File("Quorvel.ini")));
+  main.SetDialogs(&dialogs);
+  main.SetStartFile(bad);
+  main.show();
+  QCOMPARE(main.findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(), QStringLiteral("Oiseau.jpg"));
+  QVERIFY(dialogs.errors.isEmpty());
+  main.RunStartTimerNow();
+  QCOMPARE(dialogs.errors.size(), 1);
+  QVERIFY(dialogs.errors.first().startsWith(QStringLiteral("Impossible d'ouvrir abîmée.jpg\n")));
+  QCOMPARE(main.Picture()->ImageWidth(), 650);
+  QCOMPARE(main.Picture()->ImageHeight(), 650);
 }
 
 QTEST_MAIN(FileCommandsTest)

@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -16,7 +18,11 @@
 
 #include <cstring>
 
+#include <unistd.h>
+
+#include "scratch_fs.h"
 #include "window_test_support.h"
+#include "app/app_paths.h"
 #include "app/quorvel_Aide.h"
 #include "app/quorvel_main.h"
 #include "colour/quorvel_convert.h"
@@ -44,6 +50,35 @@ void WriteFile(const QString& path, const QByteArray& text) {
   f.write(text);
 }
 
+// A folder the program cannot write, as /usr is for a user: a read-only
+// mount as root, or a folder without write permission otherwise.
+class ReadOnlyFolder {
+ public:
+  // Holds a settings file with this text when text is not empty.
+  explicit ReadOnlyFolder(const QByteArray& text = {}) : mount_(64 * 1024, true) {
+    if (mount_.Available()) {
+      path_ = QString::fromStdString(mount_.Path());
+      if (!text.isEmpty()) WriteFile(path_ + QStringLiteral("/Quorvel.ini"), text);
+      ok_ = mount_.MakeReadOnly();
+    } else if (::geteuid() != 0) {
+      path_ = plain_.path();
+      if (!text.isEmpty()) WriteFile(path_ + QStringLiteral("/Quorvel.ini"), text);
+      ok_ = QFile::setPermissions(path_, QFile::ReadOwner | QFile::ExeOwner);
+    }
+  }
+  ~ReadOnlyFolder() {
+    if (!mount_.Available()) QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  bool Available() const { return ok_; }
+  const QString& Path() const { return path_; }
+
+ private:
+  MountedFolder mount_;
+  QTemporaryDir plain_;
+  QString path_;
+  bool ok_ = false;
+};
+
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -69,6 +104,9 @@ class MainWindowTest : public QObject {
     auto main = Ready();
     QCOMPARE(main->windowTitle(), QStringLiteral("Quorvel 2.0.9"));
     QCOMPARE(main->size(), QSize(942, 712));
+    // A fixed size, and no maximise button that could not keep it.
+    QCOMPARE(main->minimumSize(), main->maximumSize());
+    QVERIFY(!(main->windowFlags() & Qt::WindowMaximizeButtonHint));
     QCOMPARE(main->centralWidget()->size(), QSize(942, 692));
     QCOMPARE(main->menuBar()->height(), 20);
     QCOMPARE(main->pos(), QPoint((1280 - 942) / 2, (1024 - 712) / 2));
@@ -87,6 +125,15 @@ class MainWindowTest : public QObject {
     QCOMPARE(Find<QToolButton>(main.get(), "SpdMem")->toolTip(),
              QStringLiteral(" Mémorisation de l'image modifiée "));
     QCOMPARE(Find<QCheckBox>(main.get(), "CkMem")->toolTip(), QStringLiteral(" Mem. dernière modif. auto "));
+    // The picture-only buttons say what they do to a screen reader and on hover.
+    for (const char* name : {"SpdImg0", "SpdMem", "SpdHisto", "SpBLoad", "SpeedButton5"}) {
+      const QToolButton* button = Find<QToolButton>(main.get(), name);
+      QVERIFY2(button->text().isEmpty(), name);
+      QVERIFY2(!button->accessibleName().isEmpty(), name);
+      QVERIFY2(!button->toolTip().trimmed().isEmpty(), name);
+    }
+    QCOMPARE(Find<QToolButton>(main.get(), "SpBLoad")->accessibleName(), QStringLiteral("Ouvrir une image Jpeg"));
+    QCOMPARE(Find<QToolButton>(main.get(), "SpeedButton5")->toolTip(), QStringLiteral(" Sauver l'image (Jpeg) "));
     QVERIFY(Find<QCheckBox>(main.get(), "CheckBox1")->isChecked());
     // The other windows exist, hidden, as children of the main window.
     QVERIFY(!main->WdWait()->isVisible());
@@ -288,6 +335,50 @@ class MainWindowTest : public QObject {
     QCOMPARE(qApp->exec(), 0);
     QVERIFY(!main.WdAide()->isVisible());
     QCOMPARE(ReadFile(Ini()), QStringLiteral("[Init]\nAide=0\n"));
+  }
+
+  void SettingBesideTheProgramWhenItCanBeWritten() {
+    QTemporaryDir program, config;
+    const QString config2 = config.filePath(QStringLiteral("quorvel"));
+    QCOMPARE(ChooseSettingsFile(program.path(), config2), program.filePath(QStringLiteral("Quorvel.ini")));
+    // A file beside the executable wins over one in the configuration folder.
+    WriteFile(program.filePath(QStringLiteral("Quorvel.ini")), "[Init]\nAide=1\n");
+    QVERIFY(QDir().mkpath(config2));
+    WriteFile(config2 + QStringLiteral("/Quorvel.ini"), "[Init]\nAide=0\n");
+    QCOMPARE(ChooseSettingsFile(program.path(), config2), program.filePath(QStringLiteral("Quorvel.ini")));
+    QCOMPARE(DialogStartFolder(program.path(), config.path()), program.path() + QLatin1Char('/'));
+  }
+
+  void SettingInTheConfigFolderWhenInstalled() {
+    QTemporaryDir config, pictures;
+    const QString folder = config.filePath(QStringLiteral("quorvel"));
+    for (const QByteArray& present : {QByteArray(), QByteArray("[Init]\nAide=0\n")}) {
+      ReadOnlyFolder program(present);
+      if (!program.Available()) QSKIP("no folder can be made read-only here");
+      QFile::remove(folder + QStringLiteral("/Quorvel.ini"));
+      const QString path = ChooseSettingsFile(program.Path(), folder);
+      QCOMPARE(path, folder + QStringLiteral("/Quorvel.ini"));
+      QVERIFY(QFileInfo(folder).isDir());  // made for the first write
+      QCOMPARE(DialogStartFolder(program.Path(), pictures.path()), pictures.path() + QLatin1Char('/'));
+      QCOMPARE(DialogStartFolder(program.Path(), pictures.filePath(QStringLiteral("absent"))),
+               QDir::homePath() + QLatin1Char('/'));
+      // The setting is kept there, and read back at the next start.
+      {
+        auto main = std::make_unique<TWdMain>();
+        main->SetSettingsPath(path);
+        main->show();
+        main->RunStartTimerNow();
+        QVERIFY(main->WdAide()->isVisible());
+        main->WdAide()->CheckAide->setChecked(true);
+        main->close();
+      }
+      QCOMPARE(ReadFile(path), QStringLiteral("[Init]\nAide=1\n"));
+      auto next = std::make_unique<TWdMain>();
+      next->SetSettingsPath(path);
+      next->show();
+      next->RunStartTimerNow();
+      QVERIFY(!next->WdAide()->isVisible());
+    }
   }
 
   void UnwritableSettingIsNotKept() {

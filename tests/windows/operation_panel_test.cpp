@@ -4,6 +4,9 @@
 // and the "&R-G-B" menu.
 #include <QtTest>
 
+#include <QAbstractItemView>
+#include <QScrollBar>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -380,6 +383,19 @@ class OperationPanelTest : public QObject {
         QVERIFY2(Shown(main.get()) == StatisticsOf(WorkImage), c.what);
       }
     }
+  }
+
+  void GammaListOpensAsAScrolledListOfFifteen() {
+    auto main = Ready();
+    auto* list = Find<QComboBox>(main.get(), "ComboBox1");
+    QVERIFY(list->count() > 15);
+    list->showPopup();
+    QAbstractItemView* view = list->view();
+    QTRY_VERIFY(view->isVisible());
+    const int row = view->sizeHintForRow(0);
+    QVERIFY(view->height() >= 14 * row && view->height() <= 16 * row + 8);
+    QVERIFY(view->verticalScrollBar()->maximum() > 0);  // the rest is scrolled to
+    list->hidePopup();
   }
 
   void ChoosingTheEmptyEntryAppliesGamma51() {

@@ -1,0 +1,31 @@
+// A picture dropped on the main window opens through FileCommands::OpenPath,
+// the road of "&Ouvrir image (Jpeg) sous...": the same refusals and
+// messages, fit, file state and capture. Only one local file is taken;
+// several files, a folder or a remote address are refused with a message and
+// change nothing.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QUrl>
+
+class FileCommands;
+class QWidget;
+
+class FileDrop : public QObject {
+  Q_OBJECT
+
+ public:
+  // Makes window accept drops and watches its drag and drop events.
+  FileDrop(QWidget* window, FileCommands* commands);
+
+  // What a drop of these addresses does, run as a command of its own.
+  void Dropped(const QList<QUrl>& urls);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QWidget* window_;
+  FileCommands* commands_;
+};
