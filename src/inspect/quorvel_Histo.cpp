@@ -34,9 +34,10 @@ void HistogramImage::mouseMoveEvent(QMouseEvent* event) {
 }
 
 TWdHisto::TWdHisto(QWidget* mainWindow)
-    : QWidget(mainWindow, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                              Qt::WindowStaysOnTopHint),
+    // A tool window owned by the main window: it stays above Quorvel's main
+    // window, never above other programs or Quorvel's own dialogs.
+    : QWidget(mainWindow, Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowCloseButtonHint),
       main_(mainWindow) {
   setObjectName(QStringLiteral("WdHisto"));
   setWindowTitle(QStringLiteral(" Histogramme"));

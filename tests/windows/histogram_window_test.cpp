@@ -88,7 +88,8 @@ class HistogramWindowTest : public QObject {
     TWdHisto* histo = main->WdHisto();
     QCOMPARE(histo->windowTitle(), QStringLiteral(" Histogramme"));
     QCOMPARE(histo->size(), QSize(772, 300));
-    QVERIFY(histo->windowFlags() & Qt::WindowStaysOnTopHint);
+    QCOMPARE(histo->windowType(), Qt::Tool);
+    QVERIFY(!(histo->windowFlags() & Qt::WindowStaysOnTopHint));
     QVERIFY(!(histo->windowFlags() & Qt::WindowMaximizeButtonHint));
     const char* panels[] = {"Panel1", "Panel2", "Panel3"};
     const char* charts[] = {"ImgHistoH", "ImgHistoS", "ImgHistoL"};
