@@ -21,8 +21,7 @@ struct MenuRow {
 constexpr const char* kMenus[] = {
     "&Fichier", "Dégradés H&SL", "Dégradés &H", "&Nuancier", "&R-G-B",
 };
-constexpr const char* kMenuNames[] = {"MenuItem1", "MenuItemDegradesHSL", "MenuItemDegradesH",
-                                      "MenuItemNuancier", "MenuItem33"};
+constexpr const char* kMenuNames[] = {"MenuItem1", "MenuItem7", "MenuItem15", "MenuItem22", "MenuItem33"};
 
 constexpr MenuRow kRows[] = {
     {0, "&Ouvrir image (Jpeg) sous...", "MenuItem6", Command::Open, 0},

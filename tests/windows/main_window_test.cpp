@@ -286,6 +286,13 @@ class MainWindowTest : public QObject {
         "&Diagramme de chromaticité", "  &CIE 1931", "  C&IE sRGB D50", "  CI&E sRGB D65", "&Aide",
     };
     QCOMPARE(got, expected);
+    // The menus of the synthetic images go by their layout names.
+    for (const auto& [name, caption] : {std::pair{"MenuItem7", "Dégradés H&SL"}, {"MenuItem15", "Dégradés &H"},
+                                        {"MenuItem22", "&Nuancier"}, {"MenuItem33", "&R-G-B"}}) {
+      QAction* menu = main->findChild<QAction*>(QString::fromUtf8(name));
+      QVERIFY2(menu && menu->menu(), name);
+      QCOMPARE(menu->text(), QString::fromUtf8(caption));
+    }
     main->findChild<QAction*>(QStringLiteral("MenuItem4"))->trigger();
     QVERIFY(main->WdConvert()->isVisible());
     QCOMPARE(main->WdConvert()->windowTitle(), QStringLiteral(" Convertisseur RBG"));
