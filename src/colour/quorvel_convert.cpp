@@ -17,6 +17,7 @@
 #include "colour/working_spaces.h"
 #include "image/command_guard.h"
 #include "ui/controls.h"
+#include "ui/pointer.h"
 #include "ui/surface.h"
 
 // An image control that shows a surface unscaled and reports mouse moves over it.
@@ -45,7 +46,7 @@ class SurfaceImage : public QWidget {
     painter.drawImage(0, 0, image_);
   }
   void mouseMoveEvent(QMouseEvent* event) override {
-    const QPointF p = event->position();
+    const QPointF p = PointerPosition(this, event);
     if (onMouseMove) onMouseMove(int(std::floor(p.x())), int(std::floor(p.y())));
   }
 

@@ -51,6 +51,16 @@ void MoveMouse(QWidget* target, QPoint at) {
   QCoreApplication::sendEvent(target, &move);
 }
 
+// A move as the window system delivers it, to the top-level window, at a
+// place that may fall inside a logical pixel (a scaled screen).
+void MoveOverWindow(QWidget* control, QPointF at) {
+  QWidget* top = control->window();
+  const QPointF inWindow = control->mapTo(top, QPoint(0, 0)).toPointF() + at;
+  QMouseEvent move(QEvent::MouseMove, inWindow, inWindow, top->windowHandle()->mapToGlobal(inWindow), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(top->windowHandle(), &move);
+}
+
 uint32_t PixelAt(const QImage& image, int x, int y) { return SurfaceRow(image, y)[x] & 0xFFFFFFu; }
 
 }  // namespace
@@ -201,6 +211,22 @@ class ConvertWindowTest : public QObject {
     convert_->hide();
     convert_->ShowCentred();
     QCOMPARE(PixelAt(convert_->BarImage(), 19, 189), 0xFFBF00u);
+  }
+
+  // The pixel under the pointer, also on the right half of a pixel of a
+  // scaled screen: column 120 is hue 120 (0, 255, 0), column 121 hue 121.
+  void PickingInsideAPixel() {
+    convert_->ShowCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(convert_));
+    QWidget* chart = Find<QWidget>(convert_, "ImgCl");
+    for (const QPointF at : {QPointF(120.0, 189.0), QPointF(120.5, 189.5), QPointF(120.75, 189.75)}) {
+      MoveOverWindow(chart, QPointF(0.0, 0.0));
+      MoveOverWindow(chart, at);
+      QCOMPARE(Find<QLineEdit>(convert_, "EdBe")->text(), QStringLiteral("0"));
+      QCOMPARE(Find<QLineEdit>(convert_, "EdGe")->text(), QStringLiteral("255"));
+    }
+    MoveOverWindow(chart, QPointF(121.25, 189.25));
+    QCOMPARE(Find<QLineEdit>(convert_, "EdBe")->text(), QStringLiteral("4"));
   }
 };
 
