@@ -40,20 +40,28 @@ void CaptureImage(const uint32_t* shown, int32_t stride, int32_t w, int32_t h, E
   CopyOrigColumns(w, rows);
 }
 
+void PaintBufferRow(uint32_t* row, int32_t y, int32_t w) {
+  const PixelRec* in = &At(WorkImage, 0, y);
+  for (int32_t x = 0; x < w; ++x) row[x] = in[x * MaxSide].colour | kOpaque;
+}
+
 void PaintBuffer(uint32_t* surface, int32_t stride, int32_t w, int32_t h, EventPump& pump) {
   for (int32_t y = 0; y < h; ++y) {
-    uint32_t* row = surface + static_cast<ptrdiff_t>(y) * stride;
-    for (int32_t x = 0; x < w; ++x) row[x] = At(WorkImage, x, y).colour | kOpaque;
+    PaintBufferRow(surface + static_cast<ptrdiff_t>(y) * stride, y, w);
     if (!pump.ProcessEvents()) return;
   }
 }
 
+void RecallOriginalBuffers(int32_t w, int32_t h) { CopyOrigColumns(w, h); }
+
+void PaintOriginalRow(uint32_t* row, int32_t y, int32_t w) {
+  const PixelRec* in = &At(OrigImage, 0, y);
+  for (int32_t x = 0; x < w; ++x) row[x] = in[x * MaxSide].colour | kOpaque;
+}
+
 void RecallOriginal(uint32_t* surface, int32_t stride, int32_t w, int32_t h) {
   CopyOrigColumns(w, h);
-  for (int32_t y = 0; y < h; ++y) {
-    uint32_t* row = surface + static_cast<ptrdiff_t>(y) * stride;
-    for (int32_t x = 0; x < w; ++x) row[x] = At(OrigImage, x, y).colour | kOpaque;
-  }
+  for (int32_t y = 0; y < h; ++y) PaintOriginalRow(surface + static_cast<ptrdiff_t>(y) * stride, y, w);
 }
 
 void CopyWorkToMem() {
