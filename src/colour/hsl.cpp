@@ -6,7 +6,11 @@
 
 #include "colour/round.h"
 
-void RgbToHslLiteral(int32_t R, int32_t G, int32_t B, int32_t& h, int32_t& s, int32_t& l) {
+namespace {
+
+// The literal form's steps, shared by the runtime form and the tables built
+// at compile time.
+constexpr void RgbToHslSteps(int32_t R, int32_t G, int32_t B, int32_t& h, int32_t& s, int32_t& l) {
   const double r = R / 255.0, g = G / 255.0, b = B / 255.0;
   double max = r, min = r;
   if (g > max) max = g;
@@ -30,6 +34,12 @@ void RgbToHslLiteral(int32_t R, int32_t G, int32_t B, int32_t& h, int32_t& s, in
   h = Round(hue * 360.0);
   s = Round(sat * 100.0);
   l = Round(lum * 100.0);
+}
+
+}  // namespace
+
+void RgbToHslLiteral(int32_t R, int32_t G, int32_t B, int32_t& h, int32_t& s, int32_t& l) {
+  RgbToHslSteps(R, G, B, h, s, l);
 }
 
 namespace {
@@ -75,6 +85,20 @@ void HslToRgbLiteral(int32_t h, int32_t s, int32_t l, uint8_t& r, uint8_t& g, ui
 
 namespace {
 
+// The number of pairs (d, mid - min) on a half, and of their colours over the six sectors.
+constexpr bool TieCountsMatch() {
+  int32_t slots = 0;
+  uint32_t bits = 0;
+  for (int32_t d = 1; d <= 255; ++d)
+    for (int32_t a = 0; a <= d; ++a)
+      if ((120 * a + d) % (2 * d) == 0) {
+        ++slots;
+        bits += 6 * uint32_t(256 - d);
+      }
+  return slots == RgbToHslTieSlots && (bits + 7) / 8 == RgbToHslTieBytes;
+}
+static_assert(TieCountsMatch());
+
 constexpr RgbToHslTables BuildRgbToHslTables() {
   RgbToHslTables t{};
   // (max + min) / 510 is never within 1/102 of a half percent, so the
@@ -116,12 +140,46 @@ constexpr RgbToHslTables BuildRgbToHslTables() {
     t.sectorSign[s.code] = s.sign;
   }
   // q = floor((120 a + d) / (2 d)) rounds 60 a / d to nearest, and a half
-  // is where 2 d divides 120 a + d.
-  for (int32_t d = 1; d <= 255; ++d)
+  // is where 2 d divides 120 a + d. A half's entry is 0x80 plus its number
+  // among the halves of its d; the literal form's answer for each colour of
+  // a half, q or q - 1, is one bit of tieBits.
+  constexpr int32_t rank[8] = {0, 1, 2, -1, 3, 4, 5, -1};
+  for (int32_t code = 0; code < 8; ++code) t.sectorRank[code] = int8_t(rank[code]);
+  int32_t slot = 0;
+  uint32_t bit = 0;
+  for (int32_t d = 1; d <= 255; ++d) {
+    t.tieFirst[d] = uint16_t(slot);
+    int32_t j = 0;
     for (int32_t a = 0; a <= d; ++a) {
       const int32_t n = 120 * a + d;
-      t.hueStep[d][a] = uint8_t(n / (2 * d) + (n % (2 * d) == 0 ? 0x80 : 0));
+      if (n % (2 * d) != 0) {
+        t.hueStep[d][a] = uint8_t(n / (2 * d));
+        continue;
+      }
+      t.hueStep[d][a] = uint8_t(0x80 | j++);
+      t.tieBitBase[slot++] = bit;
+      const int32_t q = n / (2 * d);
+      for (const Sector& sec : sectors)
+        for (int32_t lo = 0; lo + d <= 255; ++lo) {
+          // The colour of this sector with min lo, max lo + d, mid lo + a.
+          const int32_t hi = lo + d, mid = lo + a;
+          int32_t c[3] = {};  // r, g, b
+          switch (sec.code) {
+            case 6: c[0] = hi; c[1] = mid; c[2] = lo; break;
+            case 5: c[0] = hi; c[2] = mid; c[1] = lo; break;
+            case 1: c[1] = hi; c[2] = mid; c[0] = lo; break;
+            case 4: c[1] = hi; c[0] = mid; c[2] = lo; break;
+            case 2: c[2] = hi; c[0] = mid; c[1] = lo; break;
+            default: c[2] = hi; c[1] = mid; c[0] = lo; break;
+          }
+          int32_t h = 0, s = 0, l = 0;
+          RgbToHslSteps(c[0], c[1], c[2], h, s, l);
+          const uint32_t at = bit + uint32_t(t.sectorRank[sec.code]) * uint32_t(256 - d) + uint32_t(lo);
+          if (h == sec.base + sec.sign * (q - 1)) t.tieBits[at >> 3] |= uint8_t(1u << (at & 7));
+        }
+      bit += 6 * uint32_t(256 - d);
     }
+  }
   return t;
 }
 
