@@ -6,6 +6,10 @@
 
 #include "colour/round.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // The literal form's steps, shared by the runtime form and the tables built
@@ -210,3 +214,87 @@ constexpr HslToRgbTables BuildHslToRgbTables() {
 
 constexpr RgbToHslTables kRgbToHslTables = BuildRgbToHslTables();
 constexpr HslToRgbTables kHslToRgbTables = BuildHslToRgbTables();
+
+void RgbToHslRowScalar(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l) {
+  for (int32_t i = 0; i < n; ++i) {
+    const uint32_t c = colours[i];
+    RgbToHsl(int32_t(c & 255), int32_t((c >> 8) & 255), int32_t((c >> 16) & 255), h[i], s[i], l[i]);
+  }
+}
+
+#if defined(__x86_64__)
+
+// The scalar form's steps on eight lanes. S and q are single bytes of their
+// tables, read as 32-bit words and masked: the word's three following bytes
+// still lie inside the table record (the tables after them). L is the whole
+// number formula the lightness table holds, floor((20 (max + min) + 51) / 102),
+// with the division done as a multiplication by 10281 / 2^20, exact below
+// 2^14. Lanes on an exact half take the scalar form.
+__attribute__((target("avx2"))) void RgbToHslRowVector(const uint32_t* colours, int32_t n, int32_t* h,
+                                                        int32_t* s, int32_t* l) {
+  const RgbToHslTables& t = kRgbToHslTables;
+  const __m256i byte = _mm256_set1_epi32(0xFF);
+  const __m256i base = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.sectorBase));
+  const __m256i sign = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.sectorSign));
+  const int* hueStep = reinterpret_cast<const int*>(&t.hueStep[0][0]);
+  const int* saturation = reinterpret_cast<const int*>(&t.saturation[0][0]);
+  int32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colours + i));
+    const __m256i r = _mm256_and_si256(c, byte);
+    const __m256i g = _mm256_and_si256(_mm256_srli_epi32(c, 8), byte);
+    const __m256i b = _mm256_and_si256(_mm256_srli_epi32(c, 16), byte);
+    const __m256i re = _mm256_add_epi32(_mm256_slli_epi32(r, 3), _mm256_set1_epi32(3));
+    const __m256i ge = _mm256_add_epi32(_mm256_slli_epi32(g, 3), _mm256_set1_epi32(1));
+    const __m256i be = _mm256_slli_epi32(b, 3);
+    const __m256i maxE = _mm256_max_epi32(re, _mm256_max_epi32(ge, be));
+    const __m256i minE = _mm256_min_epi32(re, _mm256_min_epi32(ge, be));
+    const __m256i spread = _mm256_add_epi32(_mm256_sub_epi32(maxE, minE), _mm256_set1_epi32(3));
+    const __m256i code = _mm256_and_si256(spread, _mm256_set1_epi32(7));
+    const __m256i d = _mm256_srli_epi32(spread, 3);
+    const __m256i mn = _mm256_srli_epi32(minE, 3);
+    const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(r, g), b);
+    const __m256i a = _mm256_sub_epi32(_mm256_sub_epi32(sum, d),
+                                       _mm256_add_epi32(mn, _mm256_add_epi32(mn, mn)));
+    const __m256i d256 = _mm256_slli_epi32(d, 8);
+    const __m256i q = _mm256_and_si256(_mm256_i32gather_epi32(hueStep, _mm256_add_epi32(d256, a), 1), byte);
+    const __m256i sat = _mm256_and_si256(_mm256_i32gather_epi32(saturation, _mm256_add_epi32(d256, mn), 1), byte);
+    const __m256i twoMaxMin = _mm256_add_epi32(d, _mm256_add_epi32(mn, mn));
+    const __m256i lum = _mm256_srli_epi32(
+        _mm256_mullo_epi32(_mm256_add_epi32(_mm256_mullo_epi32(twoMaxMin, _mm256_set1_epi32(20)),
+                                            _mm256_set1_epi32(51)),
+                           _mm256_set1_epi32(10281)),
+        20);
+    const __m256i hue = _mm256_add_epi32(_mm256_permutevar8x32_epi32(base, code),
+                                         _mm256_mullo_epi32(q, _mm256_permutevar8x32_epi32(sign, code)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(h + i), hue);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(s + i), sat);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(l + i), lum);
+    const int halves = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_slli_epi32(q, 24)));
+    if (halves != 0) [[unlikely]]
+      for (int k = 0; k < 8; ++k)
+        if (halves & (1 << k)) RgbToHslRowScalar(colours + i + k, 1, h + i + k, s + i + k, l + i + k);
+  }
+  RgbToHslRowScalar(colours + i, n - i, h + i, s + i, l + i);
+}
+
+bool RgbToHslRowVectorAvailable() {
+  static const bool available = __builtin_cpu_supports("avx2");
+  return available;
+}
+
+#else
+
+bool RgbToHslRowVectorAvailable() { return false; }
+void RgbToHslRowVector(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l) {
+  RgbToHslRowScalar(colours, n, h, s, l);
+}
+
+#endif
+
+void RgbToHslRow(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l) {
+  if (RgbToHslRowVectorAvailable())
+    RgbToHslRowVector(colours, n, h, s, l);
+  else
+    RgbToHslRowScalar(colours, n, h, s, l);
+}

@@ -84,6 +84,15 @@ inline void RgbToHsl(int32_t r, int32_t g, int32_t b, int32_t& h, int32_t& s, in
   l = t.lightness[d + 2 * min];
 }
 
+// RgbToHsl of n colour words (red in the low byte; the top byte is ignored)
+// at once, H, S, L into three arrays. Where the processor has AVX2 eight
+// colours go through the same tables together; the result is RgbToHsl's in
+// every case. The two forms are also reachable one by one, for their proofs.
+void RgbToHslRow(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l);
+void RgbToHslRowScalar(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l);
+bool RgbToHslRowVectorAvailable();
+void RgbToHslRowVector(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l);
+
 inline void HslToRgb(int32_t h, int32_t s, int32_t l, uint8_t& r, uint8_t& g, uint8_t& b) {
   if (uint32_t(h) > 360 || uint32_t(s) > 100 || uint32_t(l) > 100) {
     r = g = b = 0;

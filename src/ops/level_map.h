@@ -10,6 +10,10 @@
 
 using LevelMap = std::array<uint8_t, 256>;
 
+// Row y of WorkImage over w columns from the colour words of its pixels:
+// the words, their bytes and their RgbToHsl, a row at a time.
+void WriteColourRow(int32_t y, const uint32_t* colours, int32_t w);
+
 // Row y of WorkImage over w columns: each channel of MemImage through the map.
 void MapLevelsRow(const LevelMap& map, int32_t y, int32_t w);
 
