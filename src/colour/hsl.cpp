@@ -273,8 +273,15 @@ __attribute__((target("avx2"))) void RgbToHslRowVector(const uint32_t* colours, 
     const int halves = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_slli_epi32(q, 24)));
     if (halves != 0) [[unlikely]]
       for (int k = 0; k < 8; ++k)
-        if (halves & (1 << k)) RgbToHslRowScalar(colours + i + k, 1, h + i + k, s + i + k, l + i + k);
+        if (halves & (1 << k)) {
+          const uint32_t v = colours[i + k];
+          RgbToHsl(int32_t(v & 255), int32_t((v >> 8) & 255), int32_t((v >> 16) & 255), h[i + k],
+                   s[i + k], l[i + k]);
+        }
   }
+  // The upper halves of the registers cleared before any code built
+  // without AVX runs: left dirty they slow every later SSE instruction.
+  _mm256_zeroupper();
   RgbToHslRowScalar(colours + i, n - i, h + i, s + i, l + i);
 }
 

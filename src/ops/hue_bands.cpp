@@ -2,6 +2,7 @@
 #include "ops/hue_bands.h"
 
 #include "image/pixel.h"
+#include "ops/level_map.h"
 
 bool HueLevels(int32_t variant, HueMap& map) {
   if (variant == HueVariant8b) {
@@ -19,13 +20,18 @@ bool HueLevels(int32_t variant, HueMap& map) {
 }
 
 void HueQuantizeRow(const HueMap& map, int32_t y, int32_t w) {
+  if (w <= 0) return;
+  if (w > MaxSide) w = MaxSide;
+  uint32_t colours[MaxSide];
+  const PixelRec* in = &At(MemImage, 0, y);
   for (int32_t x = 0; x < w; ++x) {
-    const PixelRec& in = At(MemImage, x, y);
-    const int32_t hue = in.h >= 0 && in.h <= 360 ? map[in.h] : 0;
+    const PixelRec& p = in[x * MaxSide];
+    const int32_t hue = p.h >= 0 && p.h <= 360 ? map[p.h] : 0;
     uint8_t r, g, b;
-    HslToRgb(hue, in.s, in.l, r, g, b);
-    SetPixel(At(WorkImage, x, y), r, g, b);
+    HslToRgb(hue, p.s, p.l, r, g, b);
+    colours[x] = ColourWord(r, g, b);
   }
+  WriteColourRow(y, colours, w);
 }
 
 void HueQuantize(FrameHost& host, int32_t variant) {

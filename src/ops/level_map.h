@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "image/frame.h"
+#include "image/pixel.h"
 
 using LevelMap = std::array<uint8_t, 256>;
 
@@ -16,6 +17,23 @@ void WriteColourRow(int32_t y, const uint32_t* colours, int32_t w);
 
 // Row y of WorkImage over w columns: each channel of MemImage through the map.
 void MapLevelsRow(const LevelMap& map, int32_t y, int32_t w);
+
+// A per-run table of whole records, for operations whose results take few
+// colours: the record of a pixel is records[red[R] + green[G] + blue[B]],
+// each channel's levels numbered in the order they first appear in its map.
+struct RecordTable {
+  static constexpr int32_t MaxRecords = 512;
+  std::array<uint16_t, 256> red, green, blue;
+  std::array<PixelRec, MaxRecords> records;
+};
+
+// The table of the three channel maps; false where their colours are more
+// than MaxRecords.
+bool MakeRecordTable(const LevelMap& red, const LevelMap& green, const LevelMap& blue,
+                     RecordTable& table);
+
+// Row y of WorkImage over w columns: each pixel's record from the table.
+void RecordTableRow(const RecordTable& table, int32_t y, int32_t w);
 
 // The map over the whole image, in the operation frame.
 void RunLevelMap(FrameHost& host, const LevelMap& map);
