@@ -26,13 +26,25 @@ void CopyOrigColumns(int32_t w, int32_t h) {
 void CaptureImage(const uint32_t* shown, int32_t stride, int32_t w, int32_t h, EventPump& pump) {
   // Row by row into OrigImage, then one copy into MemImage and WorkImage:
   // writing a row into three column-major buffers at once touches about two
-  // thousand pages per row and costs four times as much.
+  // thousand pages per row and costs four times as much. A shown row is
+  // contiguous, so its H, S, L are computed for the whole row at once.
+  if (w > MaxSide) w = MaxSide;
   int32_t rows = 0;
+  int32_t hue[MaxSide], sat[MaxSide], lum[MaxSide];
   while (rows < h) {
     const uint32_t* row = shown + static_cast<ptrdiff_t>(rows) * stride;
+    RgbToHslRow(row, w, hue, sat, lum);
+    PixelRec* out = &At(OrigImage, 0, rows);
     for (int32_t x = 0; x < w; ++x) {
+      PixelRec& p = out[x * MaxSide];
       const uint32_t c = row[x] & 0x00FFFFFFu;
-      SetPixel(At(OrigImage, x, rows), uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16));
+      p.colour = c;
+      p.r = uint8_t(c);
+      p.g = uint8_t(c >> 8);
+      p.b = uint8_t(c >> 16);
+      p.h = hue[x];
+      p.s = sat[x];
+      p.l = lum[x];
     }
     ++rows;
     if (!pump.ProcessEvents()) break;

@@ -10,17 +10,7 @@ void WriteColourRow(int32_t y, const uint32_t* colours, int32_t w) {
   int32_t h[MaxSide], s[MaxSide], l[MaxSide];
   RgbToHslRow(colours, w, h, s, l);
   PixelRec* out = &At(WorkImage, 0, y);
-  for (int32_t x = 0; x < w; ++x) {
-    PixelRec& p = out[x * MaxSide];
-    const uint32_t c = colours[x];
-    p.colour = c;
-    p.r = uint8_t(c);
-    p.g = uint8_t(c >> 8);
-    p.b = uint8_t(c >> 16);
-    p.h = h[x];
-    p.s = s[x];
-    p.l = l[x];
-  }
+  for (int32_t x = 0; x < w; ++x) StoreRecord(out[x * MaxSide], colours[x] & 0xFFFFFFu, h[x], s[x], l[x]);
 }
 
 void MapLevelsRow(const LevelMap& map, int32_t y, int32_t w) {
@@ -79,7 +69,8 @@ void RecordTableRow(const RecordTable& table, int32_t y, int32_t w) {
   PixelRec* out = &At(WorkImage, 0, y);
   for (int32_t x = 0; x < w; ++x) {
     const PixelRec& p = in[x * MaxSide];
-    CopyPixel(out[x * MaxSide], table.records[table.red[p.r] + table.green[p.g] + table.blue[p.b]]);
+    const PixelRec& r = table.records[table.red[p.r] + table.green[p.g] + table.blue[p.b]];
+    StoreRecord(out[x * MaxSide], r.colour, r.h, r.s, r.l);
   }
 }
 
