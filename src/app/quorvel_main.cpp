@@ -132,7 +132,12 @@ void TWdMain::BuildMenu() {
 // ---- the frame's host ----
 
 bool TWdMain::ProcessEvents() {
-  QCoreApplication::processEvents();
+  // With nothing pending the pump returns at once; anything that arrives
+  // wakes the next row's pump.
+  if (pending_.Pending()) {
+    QCoreApplication::processEvents();
+    pending_.AfterPass();
+  }
   return !closing_;
 }
 
