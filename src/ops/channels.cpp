@@ -14,6 +14,7 @@ void IsolateChannelsRow(int32_t kept, int32_t y, int32_t w) {
   const PixelRec* in = &At(MemImage, 0, y);
   for (int32_t x = 0; x < w; ++x) {
     const PixelRec& p = in[x * MaxSide];
+    __builtin_prefetch(&p + kAhead);
     colours[x] = ColourWord(p.r & keepR, p.g & keepG, p.b & keepB);
   }
   WriteColourRow(y, colours, w);

@@ -10,7 +10,10 @@ void WriteColourRow(int32_t y, const uint32_t* colours, int32_t w) {
   int32_t h[MaxSide], s[MaxSide], l[MaxSide];
   RgbToHslRow(colours, w, h, s, l);
   PixelRec* out = &At(WorkImage, 0, y);
-  for (int32_t x = 0; x < w; ++x) StoreRecord(out[x * MaxSide], colours[x] & 0xFFFFFFu, h[x], s[x], l[x]);
+  for (int32_t x = 0; x < w; ++x) {
+    __builtin_prefetch(&out[x * MaxSide] + kAhead, 1);
+    StoreRecord(out[x * MaxSide], colours[x] & 0xFFFFFFu, h[x], s[x], l[x]);
+  }
 }
 
 void MapLevelsRow(const LevelMap& map, int32_t y, int32_t w) {
@@ -20,6 +23,7 @@ void MapLevelsRow(const LevelMap& map, int32_t y, int32_t w) {
   const PixelRec* in = &At(MemImage, 0, y);
   for (int32_t x = 0; x < w; ++x) {
     const PixelRec& p = in[x * MaxSide];
+    __builtin_prefetch(&p + kAhead);
     colours[x] = ColourWord(map[p.r], map[p.g], map[p.b]);
   }
   WriteColourRow(y, colours, w);
@@ -69,6 +73,8 @@ void RecordTableRow(const RecordTable& table, int32_t y, int32_t w) {
   PixelRec* out = &At(WorkImage, 0, y);
   for (int32_t x = 0; x < w; ++x) {
     const PixelRec& p = in[x * MaxSide];
+    __builtin_prefetch(&p + kAhead);
+    __builtin_prefetch(&out[x * MaxSide] + kAhead, 1);
     const PixelRec& r = table.records[table.red[p.r] + table.green[p.g] + table.blue[p.b]];
     StoreRecord(out[x * MaxSide], r.colour, r.h, r.s, r.l);
   }

@@ -12,6 +12,11 @@
 
 using LevelMap = std::array<uint8_t, 256>;
 
+// How many rows ahead the row loops ask for the records they will read and
+// write: the column reads are 13 KB apart, too far for the processor to
+// guess, and a record four rows on lies in the next cache line.
+constexpr int32_t kAhead = 4;
+
 // Writes a complete record in two stores, its spare byte kept as it is: the
 // first sixteen bytes (colour word; R, G, B and the spare byte; H; S) at
 // once, then L. Seven stores of one field each cost more than the memory

@@ -17,13 +17,23 @@ bool PercentLevels(int32_t bands, PercentMap& map) {
 namespace {
 
 // The colours of a row from its stored H, S, L, then the records from them.
+// The stored values are read first in a loop of their own, which keeps many
+// of the column reads in flight.
 template <typename Colour>
 void RebuildRow(int32_t y, int32_t w, const Colour& colour) {
   if (w <= 0) return;
   if (w > MaxSide) w = MaxSide;
-  uint32_t colours[MaxSide];
+  int32_t hue[MaxSide], sat[MaxSide], lum[MaxSide];
   const PixelRec* in = &At(MemImage, 0, y);
-  for (int32_t x = 0; x < w; ++x) colours[x] = colour(in[x * MaxSide]);
+  for (int32_t x = 0; x < w; ++x) {
+    const PixelRec& p = in[x * MaxSide];
+    __builtin_prefetch(&p + kAhead);
+    hue[x] = p.h;
+    sat[x] = p.s;
+    lum[x] = p.l;
+  }
+  uint32_t colours[MaxSide];
+  for (int32_t x = 0; x < w; ++x) colours[x] = colour(hue[x], sat[x], lum[x]);
   WriteColourRow(y, colours, w);
 }
 
@@ -36,11 +46,11 @@ uint32_t HslColour(int32_t h, int32_t s, int32_t l) {
 }  // namespace
 
 void SaturationQuantizeRow(const PercentMap& map, int32_t y, int32_t w) {
-  RebuildRow(y, w, [&map](const PixelRec& p) { return HslColour(p.h, PercentLevel(map, p.s), p.l); });
+  RebuildRow(y, w, [&map](int32_t h, int32_t s, int32_t l) { return HslColour(h, PercentLevel(map, s), l); });
 }
 
 void LightnessQuantizeRow(const PercentMap& map, int32_t y, int32_t w) {
-  RebuildRow(y, w, [&map](const PixelRec& p) { return HslColour(p.h, p.s, PercentLevel(map, p.l)); });
+  RebuildRow(y, w, [&map](int32_t h, int32_t s, int32_t l) { return HslColour(h, s, PercentLevel(map, l)); });
 }
 
 void SaturationQuantize(FrameHost& host, int32_t bands) {
