@@ -28,7 +28,9 @@ void CaptureImage(const uint32_t* shown, int32_t stride, int32_t w, int32_t h, E
   // writing a row into three column-major buffers at once touches about two
   // thousand pages per row and costs four times as much. A shown row is
   // contiguous, so its H, S, L are computed for the whole row at once.
+  // Never past the buffers, whatever extent a caller passes.
   if (w > MaxSide) w = MaxSide;
+  if (h > MaxSide) h = MaxSide;
   int32_t rows = 0;
   int32_t hue[MaxSide], sat[MaxSide], lum[MaxSide];
   while (rows < h) {
