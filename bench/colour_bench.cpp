@@ -77,5 +77,20 @@ void BM_LightnessBar(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LightnessBar)->Unit(benchmark::kMicrosecond);
+// RgbToHsl a row of 650 colours at a time, as the operations and the
+// capture call it.
+void BM_RgbToHslRowAllPixels(benchmark::State& state) {
+  const auto& pic = PhotoLikePicture();
+  std::vector<int32_t> h(650), s(650), l(650);
+  for (auto _ : state) {
+    for (size_t row = 0; row + 650 <= pic.size(); row += 650) {
+      RgbToHslRow(pic.data() + row, 650, h.data(), s.data(), l.data());
+      benchmark::DoNotOptimize(h.data());
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(pic.size()));
+}
+BENCHMARK(BM_RgbToHslRowAllPixels)->Unit(benchmark::kMillisecond);
 
 }  // namespace

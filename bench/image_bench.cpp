@@ -11,6 +11,22 @@
 
 namespace {
 
+// The memory floor of a pixel operation: one read+write pass over the
+// buffers' layout, row by row in the frame, each WorkImage record a copy of
+// the MemImage record. Every per-pixel operation is measured against it.
+void BM_MemoryFloor(benchmark::State& state) {
+  NullPump pump;
+  CaptureImage(PhotoLikePicture().data(), 650, 650, 650, pump);
+  NullHost host(650, 650);
+  for (auto _ : state) {
+    RunFrame(host, [](int32_t y, int32_t w) {
+      for (int32_t x = 0; x < w; ++x) CopyPixel(At(WorkImage, x, y), At(MemImage, x, y));
+    });
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_MemoryFloor)->Unit(benchmark::kMillisecond);
+
 void BM_RgbToHslAllPixels(benchmark::State& state) {
   const auto& pic = PhotoLikePicture();
   for (auto _ : state) {

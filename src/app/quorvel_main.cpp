@@ -166,7 +166,12 @@ void TWdMain::BuildMenu() {
 // ---- the frame's host ----
 
 bool TWdMain::ProcessEvents() {
-  QCoreApplication::processEvents();
+  // With nothing pending the pump returns at once; anything that arrives
+  // wakes the next row's pump.
+  if (pending_.Pending()) {
+    QCoreApplication::processEvents();
+    pending_.AfterPass();
+  }
   return !closing_;
 }
 
@@ -192,19 +197,27 @@ void TWdMain::CaptureImage() {
 }
 
 void TWdMain::PaintBuffer(int32_t w, int32_t h) {
+  // Straight into the shown image, one row between two event pumps, then on
+  // screen at once: no surface of its own and no second copy.
   if (w <= 0 || h <= 0) return;
-  QImage surface = MakeSurface(w, h);
-  ::PaintBuffer(SurfaceRow(surface, 0), SurfaceStride(surface), w, h, *this);
-  picture_->ShowSurface(surface);
+  for (int32_t y = 0; y < h; ++y) {
+    int width = 0;
+    if (uint32_t* row = picture_->ShownRowForWriting(y, width)) ::PaintBufferRow(row, y, qMin(w, width));
+    if (!ProcessEvents()) break;
+  }
+  picture_->RepaintShown(w, h);
 }
 
 void TWdMain::RecallOriginal() {
   ResetControls();
   const int32_t w = ImageWidth(), h = ImageHeight();
   if (w > 0 && h > 0) {
-    QImage surface = MakeSurface(w, h);
-    ::RecallOriginal(SurfaceRow(surface, 0), SurfaceStride(surface), w, h);
-    picture_->ShowSurface(surface);
+    RecallOriginalBuffers(w, h);
+    for (int32_t y = 0; y < h; ++y) {
+      int width = 0;
+      if (uint32_t* row = picture_->ShownRowForWriting(y, width)) PaintOriginalRow(row, y, qMin(w, width));
+    }
+    picture_->RepaintShown(w, h);
   }
   ComputeStatistics(1);
 }

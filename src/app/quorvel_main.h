@@ -11,6 +11,7 @@
 #include "image/commands.h"
 #include "image/file_state.h"
 #include "image/frame.h"
+#include "ui/pending_events.h"
 
 class QAction;
 class FileCommands;
@@ -114,6 +115,7 @@ class TWdMain : public QMainWindow, public FrameHost, public ImageCommands {
   QString startRefusal_;
   std::unique_ptr<UserDialogs> ownDialogs_;
   UserDialogs* dialogs_ = nullptr;
+  PendingEvents pending_;
   bool shownOnce_ = false;
   bool closing_ = false;
 };

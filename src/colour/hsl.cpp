@@ -6,7 +6,15 @@
 
 #include "colour/round.h"
 
-void RgbToHslLiteral(int32_t R, int32_t G, int32_t B, int32_t& h, int32_t& s, int32_t& l) {
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace {
+
+// The literal form's steps, shared by the runtime form and the tables built
+// at compile time.
+constexpr void RgbToHslSteps(int32_t R, int32_t G, int32_t B, int32_t& h, int32_t& s, int32_t& l) {
   const double r = R / 255.0, g = G / 255.0, b = B / 255.0;
   double max = r, min = r;
   if (g > max) max = g;
@@ -30,6 +38,12 @@ void RgbToHslLiteral(int32_t R, int32_t G, int32_t B, int32_t& h, int32_t& s, in
   h = Round(hue * 360.0);
   s = Round(sat * 100.0);
   l = Round(lum * 100.0);
+}
+
+}  // namespace
+
+void RgbToHslLiteral(int32_t R, int32_t G, int32_t B, int32_t& h, int32_t& s, int32_t& l) {
+  RgbToHslSteps(R, G, B, h, s, l);
 }
 
 namespace {
@@ -75,6 +89,20 @@ void HslToRgbLiteral(int32_t h, int32_t s, int32_t l, uint8_t& r, uint8_t& g, ui
 
 namespace {
 
+// The number of pairs (d, mid - min) on a half, and of their colours over the six sectors.
+constexpr bool TieCountsMatch() {
+  int32_t slots = 0;
+  uint32_t bits = 0;
+  for (int32_t d = 1; d <= 255; ++d)
+    for (int32_t a = 0; a <= d; ++a)
+      if ((120 * a + d) % (2 * d) == 0) {
+        ++slots;
+        bits += 6 * uint32_t(256 - d);
+      }
+  return slots == RgbToHslTieSlots && (bits + 7) / 8 == RgbToHslTieBytes;
+}
+static_assert(TieCountsMatch());
+
 constexpr RgbToHslTables BuildRgbToHslTables() {
   RgbToHslTables t{};
   // (max + min) / 510 is never within 1/102 of a half percent, so the
@@ -116,12 +144,46 @@ constexpr RgbToHslTables BuildRgbToHslTables() {
     t.sectorSign[s.code] = s.sign;
   }
   // q = floor((120 a + d) / (2 d)) rounds 60 a / d to nearest, and a half
-  // is where 2 d divides 120 a + d.
-  for (int32_t d = 1; d <= 255; ++d)
+  // is where 2 d divides 120 a + d. A half's entry is 0x80 plus its number
+  // among the halves of its d; the literal form's answer for each colour of
+  // a half, q or q - 1, is one bit of tieBits.
+  constexpr int32_t rank[8] = {0, 1, 2, -1, 3, 4, 5, -1};
+  for (int32_t code = 0; code < 8; ++code) t.sectorRank[code] = int8_t(rank[code]);
+  int32_t slot = 0;
+  uint32_t bit = 0;
+  for (int32_t d = 1; d <= 255; ++d) {
+    t.tieFirst[d] = uint16_t(slot);
+    int32_t j = 0;
     for (int32_t a = 0; a <= d; ++a) {
       const int32_t n = 120 * a + d;
-      t.hueStep[d][a] = uint8_t(n / (2 * d) + (n % (2 * d) == 0 ? 0x80 : 0));
+      if (n % (2 * d) != 0) {
+        t.hueStep[d][a] = uint8_t(n / (2 * d));
+        continue;
+      }
+      t.hueStep[d][a] = uint8_t(0x80 | j++);
+      t.tieBitBase[slot++] = bit;
+      const int32_t q = n / (2 * d);
+      for (const Sector& sec : sectors)
+        for (int32_t lo = 0; lo + d <= 255; ++lo) {
+          // The colour of this sector with min lo, max lo + d, mid lo + a.
+          const int32_t hi = lo + d, mid = lo + a;
+          int32_t c[3] = {};  // r, g, b
+          switch (sec.code) {
+            case 6: c[0] = hi; c[1] = mid; c[2] = lo; break;
+            case 5: c[0] = hi; c[2] = mid; c[1] = lo; break;
+            case 1: c[1] = hi; c[2] = mid; c[0] = lo; break;
+            case 4: c[1] = hi; c[0] = mid; c[2] = lo; break;
+            case 2: c[2] = hi; c[0] = mid; c[1] = lo; break;
+            default: c[2] = hi; c[1] = mid; c[0] = lo; break;
+          }
+          int32_t h = 0, s = 0, l = 0;
+          RgbToHslSteps(c[0], c[1], c[2], h, s, l);
+          const uint32_t at = bit + uint32_t(t.sectorRank[sec.code]) * uint32_t(256 - d) + uint32_t(lo);
+          if (h == sec.base + sec.sign * (q - 1)) t.tieBits[at >> 3] |= uint8_t(1u << (at & 7));
+        }
+      bit += 6 * uint32_t(256 - d);
     }
+  }
   return t;
 }
 
@@ -152,3 +214,94 @@ constexpr HslToRgbTables BuildHslToRgbTables() {
 
 constexpr RgbToHslTables kRgbToHslTables = BuildRgbToHslTables();
 constexpr HslToRgbTables kHslToRgbTables = BuildHslToRgbTables();
+
+void RgbToHslRowScalar(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l) {
+  for (int32_t i = 0; i < n; ++i) {
+    const uint32_t c = colours[i];
+    RgbToHsl(int32_t(c & 255), int32_t((c >> 8) & 255), int32_t((c >> 16) & 255), h[i], s[i], l[i]);
+  }
+}
+
+#if defined(__x86_64__)
+
+// The scalar form's steps on eight lanes. S and q are single bytes of their
+// tables, read as 32-bit words and masked: the word's three following bytes
+// still lie inside the table record (the tables after them). L is the whole
+// number formula the lightness table holds, floor((20 (max + min) + 51) / 102),
+// with the division done as a multiplication by 10281 / 2^20, exact below
+// 2^14. Lanes on an exact half take the scalar form.
+__attribute__((target("avx2"))) void RgbToHslRowVector(const uint32_t* colours, int32_t n, int32_t* h,
+                                                        int32_t* s, int32_t* l) {
+  const RgbToHslTables& t = kRgbToHslTables;
+  const __m256i byte = _mm256_set1_epi32(0xFF);
+  const __m256i base = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.sectorBase));
+  const __m256i sign = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.sectorSign));
+  const int* hueStep = reinterpret_cast<const int*>(&t.hueStep[0][0]);
+  const int* saturation = reinterpret_cast<const int*>(&t.saturation[0][0]);
+  int32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colours + i));
+    const __m256i r = _mm256_and_si256(c, byte);
+    const __m256i g = _mm256_and_si256(_mm256_srli_epi32(c, 8), byte);
+    const __m256i b = _mm256_and_si256(_mm256_srli_epi32(c, 16), byte);
+    const __m256i re = _mm256_add_epi32(_mm256_slli_epi32(r, 3), _mm256_set1_epi32(3));
+    const __m256i ge = _mm256_add_epi32(_mm256_slli_epi32(g, 3), _mm256_set1_epi32(1));
+    const __m256i be = _mm256_slli_epi32(b, 3);
+    const __m256i maxE = _mm256_max_epi32(re, _mm256_max_epi32(ge, be));
+    const __m256i minE = _mm256_min_epi32(re, _mm256_min_epi32(ge, be));
+    const __m256i spread = _mm256_add_epi32(_mm256_sub_epi32(maxE, minE), _mm256_set1_epi32(3));
+    const __m256i code = _mm256_and_si256(spread, _mm256_set1_epi32(7));
+    const __m256i d = _mm256_srli_epi32(spread, 3);
+    const __m256i mn = _mm256_srli_epi32(minE, 3);
+    const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(r, g), b);
+    const __m256i a = _mm256_sub_epi32(_mm256_sub_epi32(sum, d),
+                                       _mm256_add_epi32(mn, _mm256_add_epi32(mn, mn)));
+    const __m256i d256 = _mm256_slli_epi32(d, 8);
+    const __m256i q = _mm256_and_si256(_mm256_i32gather_epi32(hueStep, _mm256_add_epi32(d256, a), 1), byte);
+    const __m256i sat = _mm256_and_si256(_mm256_i32gather_epi32(saturation, _mm256_add_epi32(d256, mn), 1), byte);
+    const __m256i twoMaxMin = _mm256_add_epi32(d, _mm256_add_epi32(mn, mn));
+    const __m256i lum = _mm256_srli_epi32(
+        _mm256_mullo_epi32(_mm256_add_epi32(_mm256_mullo_epi32(twoMaxMin, _mm256_set1_epi32(20)),
+                                            _mm256_set1_epi32(51)),
+                           _mm256_set1_epi32(10281)),
+        20);
+    const __m256i hue = _mm256_add_epi32(_mm256_permutevar8x32_epi32(base, code),
+                                         _mm256_mullo_epi32(q, _mm256_permutevar8x32_epi32(sign, code)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(h + i), hue);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(s + i), sat);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(l + i), lum);
+    const int halves = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_slli_epi32(q, 24)));
+    if (halves != 0) [[unlikely]]
+      for (int k = 0; k < 8; ++k)
+        if (halves & (1 << k)) {
+          const uint32_t v = colours[i + k];
+          RgbToHsl(int32_t(v & 255), int32_t((v >> 8) & 255), int32_t((v >> 16) & 255), h[i + k],
+                   s[i + k], l[i + k]);
+        }
+  }
+  // The upper halves of the registers cleared before any code built
+  // without AVX runs: left dirty they slow every later SSE instruction.
+  _mm256_zeroupper();
+  RgbToHslRowScalar(colours + i, n - i, h + i, s + i, l + i);
+}
+
+bool RgbToHslRowVectorAvailable() {
+  static const bool available = __builtin_cpu_supports("avx2");
+  return available;
+}
+
+#else
+
+bool RgbToHslRowVectorAvailable() { return false; }
+void RgbToHslRowVector(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l) {
+  RgbToHslRowScalar(colours, n, h, s, l);
+}
+
+#endif
+
+void RgbToHslRow(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l) {
+  if (RgbToHslRowVectorAvailable())
+    RgbToHslRowVector(colours, n, h, s, l);
+  else
+    RgbToHslRowScalar(colours, n, h, s, l);
+}

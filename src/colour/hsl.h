@@ -29,14 +29,22 @@ void HslToRgbLiteral(int32_t h, int32_t s, int32_t l, uint8_t& r, uint8_t& g, ui
 // the 60-degree sector that the order of the channels picks: base + q or
 // base - q, q = round(60 (mid - min) / d) with d = max - min, here in whole
 // numbers. The double formula gives the same q except where 60 (mid - min) / d
-// is an exact half and its rounding errors fall either way; those colours
-// (1.5 % of all) take the literal form.
+// is an exact half and its rounding errors fall either way; for those colours
+// (1.5 % of all) one bit per colour, taken from the literal form, says
+// whether it gives q or q - 1.
+constexpr int32_t RgbToHslTieSlots = 364;   // pairs (d, mid - min) on a half
+constexpr int32_t RgbToHslTieBytes = 31344;  // one bit per colour of a half
+
 struct RgbToHslTables {
   int32_t sectorBase[8];         // by the sector code in RgbToHsl: 0, 120, 240 or 360
   int32_t sectorSign[8];         // +1 or -1
+  int8_t sectorRank[8];          // the code's place among the six, for tieBits
   uint8_t lightness[512];        // by max + min
   uint8_t saturation[256][256];  // by [d][min]
-  uint8_t hueStep[256][256];     // by [d][mid - min]: q, plus 0x80 on an exact half
+  uint8_t hueStep[256][256];     // by [d][mid - min]: q, or 0x80 + the half's number in d
+  uint16_t tieFirst[256];        // by d: its first half's slot
+  uint32_t tieBitBase[RgbToHslTieSlots];  // by slot: the first bit of its colours
+  uint8_t tieBits[RgbToHslTieBytes];      // by slot, code, min: 1 where H is base + sign (q - 1)
 };
 extern const RgbToHslTables kRgbToHslTables;
 
@@ -65,13 +73,25 @@ inline void RgbToHsl(int32_t r, int32_t g, int32_t b, int32_t& h, int32_t& s, in
   const uint32_t spread = maxE - minE + 3;  // 8 d + code
   const uint32_t code = spread & 7, d = spread >> 3, min = minE >> 3;
   const uint32_t a = uint32_t(r + g + b) - d - 3 * min;  // mid - min
-  const uint32_t q = t.hueStep[d][a];
-  if (q & 0x80) [[unlikely]]
-    return RgbToHslLiteral(r, g, b, h, s, l);
-  h = t.sectorBase[code] + int32_t(q) * t.sectorSign[code];
+  int32_t q = t.hueStep[d][a];
+  if (q & 0x80) [[unlikely]] {
+    const uint32_t at = t.tieBitBase[t.tieFirst[d] + (q & 0x7F)] +
+                        uint32_t(t.sectorRank[code]) * (256 - d) + min;
+    q = int32_t((120 * a + d) / (2 * d)) - ((t.tieBits[at >> 3] >> (at & 7)) & 1);
+  }
+  h = t.sectorBase[code] + q * t.sectorSign[code];
   s = t.saturation[d][min];
   l = t.lightness[d + 2 * min];
 }
+
+// RgbToHsl of n colour words (red in the low byte; the top byte is ignored)
+// at once, H, S, L into three arrays. Where the processor has AVX2 eight
+// colours go through the same tables together; the result is RgbToHsl's in
+// every case. The two forms are also reachable one by one, for their proofs.
+void RgbToHslRow(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l);
+void RgbToHslRowScalar(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l);
+bool RgbToHslRowVectorAvailable();
+void RgbToHslRowVector(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l);
 
 inline void HslToRgb(int32_t h, int32_t s, int32_t l, uint8_t& r, uint8_t& g, uint8_t& b) {
   if (uint32_t(h) > 360 || uint32_t(s) > 100 || uint32_t(l) > 100) {

@@ -3,6 +3,7 @@
 #include "image/picture_area.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include "image/picture_load.h"
@@ -74,9 +75,21 @@ void PictureArea::ShowSurface(const QImage& surface) {
   update();
 }
 
-void PictureArea::paintEvent(QPaintEvent*) {
+uint32_t* PictureArea::ShownRowForWriting(int y, int& width) {
+  if (y < 0 || y >= shown_.height()) return nullptr;
+  width = shown_.width();
+  return SurfaceRow(shown_, y);
+}
+
+void PictureArea::RepaintShown(int w, int h) {
+  const QRect area = QRect(0, 0, w, h) & rect();
+  if (!area.isEmpty()) repaint(area);
+}
+
+void PictureArea::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  painter.drawImage(0, 0, shown_);
+  const QRect area = event->rect();
+  painter.drawImage(area.topLeft(), shown_, area);
 }
 
 void PictureArea::mouseMoveEvent(QMouseEvent* event) {

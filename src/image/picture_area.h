@@ -37,6 +37,13 @@ class PictureArea : public QWidget {
   const QImage& Shown() const { return shown_; }
   // Copies a surface over the shown image from the top-left corner.
   void ShowSurface(const QImage& surface);
+  // Row y of the shown image, to be written in place, and its width; null
+  // past the last row. A command run from the event pump between two rows
+  // may replace the shown image, so a writer asks again for every row.
+  uint32_t* ShownRowForWriting(int y, int& width);
+  // Puts the top-left w x h of the shown image on screen now, rather than
+  // at the next event pump.
+  void RepaintShown(int w, int h);
 
   static constexpr QRgb PanelGrey = 0xFFD2D2D2;  // R = G = B = 210
 

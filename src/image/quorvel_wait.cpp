@@ -1,4 +1,4 @@
-// The progress window's cells; one repaint per change of colour.
+// The progress window's cells; one repaint of one cell per change of colour.
 #include "image/quorvel_wait.h"
 
 #include <QPainter>
@@ -23,11 +23,11 @@ void ProgressCellWidget::SetColour(uint32_t colour) {
   update();
 }
 
+// A plain panel of its colour, without an outline; opaque, so a change
+// repaints this cell and nothing under it.
 void ProgressCellWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), FromWord(colour_));
-  painter.setPen(FromWord(colour_).darker(130));
-  painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 TWdWait::TWdWait(QWidget* mainWindow)

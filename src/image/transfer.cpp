@@ -26,13 +26,27 @@ void CopyOrigColumns(int32_t w, int32_t h) {
 void CaptureImage(const uint32_t* shown, int32_t stride, int32_t w, int32_t h, EventPump& pump) {
   // Row by row into OrigImage, then one copy into MemImage and WorkImage:
   // writing a row into three column-major buffers at once touches about two
-  // thousand pages per row and costs four times as much.
+  // thousand pages per row and costs four times as much. A shown row is
+  // contiguous, so its H, S, L are computed for the whole row at once.
+  // Never past the buffers, whatever extent a caller passes.
+  if (w > MaxSide) w = MaxSide;
+  if (h > MaxSide) h = MaxSide;
   int32_t rows = 0;
+  int32_t hue[MaxSide], sat[MaxSide], lum[MaxSide];
   while (rows < h) {
     const uint32_t* row = shown + static_cast<ptrdiff_t>(rows) * stride;
+    RgbToHslRow(row, w, hue, sat, lum);
+    PixelRec* out = &At(OrigImage, 0, rows);
     for (int32_t x = 0; x < w; ++x) {
+      PixelRec& p = out[x * MaxSide];
       const uint32_t c = row[x] & 0x00FFFFFFu;
-      SetPixel(At(OrigImage, x, rows), uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16));
+      p.colour = c;
+      p.r = uint8_t(c);
+      p.g = uint8_t(c >> 8);
+      p.b = uint8_t(c >> 16);
+      p.h = hue[x];
+      p.s = sat[x];
+      p.l = lum[x];
     }
     ++rows;
     if (!pump.ProcessEvents()) break;
@@ -40,20 +54,28 @@ void CaptureImage(const uint32_t* shown, int32_t stride, int32_t w, int32_t h, E
   CopyOrigColumns(w, rows);
 }
 
+void PaintBufferRow(uint32_t* row, int32_t y, int32_t w) {
+  const PixelRec* in = &At(WorkImage, 0, y);
+  for (int32_t x = 0; x < w; ++x) row[x] = in[x * MaxSide].colour | kOpaque;
+}
+
 void PaintBuffer(uint32_t* surface, int32_t stride, int32_t w, int32_t h, EventPump& pump) {
   for (int32_t y = 0; y < h; ++y) {
-    uint32_t* row = surface + static_cast<ptrdiff_t>(y) * stride;
-    for (int32_t x = 0; x < w; ++x) row[x] = At(WorkImage, x, y).colour | kOpaque;
+    PaintBufferRow(surface + static_cast<ptrdiff_t>(y) * stride, y, w);
     if (!pump.ProcessEvents()) return;
   }
 }
 
+void RecallOriginalBuffers(int32_t w, int32_t h) { CopyOrigColumns(w, h); }
+
+void PaintOriginalRow(uint32_t* row, int32_t y, int32_t w) {
+  const PixelRec* in = &At(OrigImage, 0, y);
+  for (int32_t x = 0; x < w; ++x) row[x] = in[x * MaxSide].colour | kOpaque;
+}
+
 void RecallOriginal(uint32_t* surface, int32_t stride, int32_t w, int32_t h) {
   CopyOrigColumns(w, h);
-  for (int32_t y = 0; y < h; ++y) {
-    uint32_t* row = surface + static_cast<ptrdiff_t>(y) * stride;
-    for (int32_t x = 0; x < w; ++x) row[x] = At(OrigImage, x, y).colour | kOpaque;
-  }
+  for (int32_t y = 0; y < h; ++y) PaintOriginalRow(surface + static_cast<ptrdiff_t>(y) * stride, y, w);
 }
 
 void CopyWorkToMem() {

@@ -15,10 +15,16 @@ void CaptureImage(const uint32_t* shown, int32_t stride, int32_t w, int32_t h, E
 
 // Writes the colour words of WorkImage over w x h into a surface (top byte 0xFF).
 void PaintBuffer(uint32_t* surface, int32_t stride, int32_t w, int32_t h, EventPump& pump);
+// Row y of it over w columns: what PaintBuffer writes between two event pumps.
+void PaintBufferRow(uint32_t* row, int32_t y, int32_t w);
 
 // Copies OrigImage into MemImage and WorkImage over w x h and writes the
 // colour words into a surface; no events are handled inside.
 void RecallOriginal(uint32_t* surface, int32_t stride, int32_t w, int32_t h);
+// Its two halves: the copy into MemImage and WorkImage, and row y of
+// OrigImage's colour words over w columns.
+void RecallOriginalBuffers(int32_t w, int32_t h);
+void PaintOriginalRow(uint32_t* row, int32_t y, int32_t w);
 
 // Copies the whole of WorkImage into MemImage, whatever the image extent.
 void CopyWorkToMem();

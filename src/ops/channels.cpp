@@ -2,17 +2,34 @@
 #include "ops/channels.h"
 
 #include "image/pixel.h"
+#include "ops/level_map.h"
 
 void IsolateChannelsRow(int32_t kept, int32_t y, int32_t w) {
+  if (w <= 0) return;
+  if (w > MaxSide) w = MaxSide;
   const uint8_t keepR = kept & ChannelRed ? 0xFF : 0;
   const uint8_t keepG = kept & ChannelGreen ? 0xFF : 0;
   const uint8_t keepB = kept & ChannelBlue ? 0xFF : 0;
+  uint32_t colours[MaxSide];
+  const PixelRec* in = &At(MemImage, 0, y);
   for (int32_t x = 0; x < w; ++x) {
-    const PixelRec& in = At(MemImage, x, y);
-    SetPixel(At(WorkImage, x, y), in.r & keepR, in.g & keepG, in.b & keepB);
+    const PixelRec& p = in[x * MaxSide];
+    __builtin_prefetch(&p + kAhead);
+    colours[x] = ColourWord(p.r & keepR, p.g & keepG, p.b & keepB);
   }
+  WriteColourRow(y, colours, w);
 }
 
 void IsolateChannels(FrameHost& host, int32_t kept) {
+  // One kept channel gives 256 colours: their whole records once.
+  LevelMap keep, drop;
+  for (int32_t v = 0; v < 256; ++v) keep[v] = uint8_t(v);
+  drop.fill(0);
+  RecordTable table;
+  if (MakeRecordTable(kept & ChannelRed ? keep : drop, kept & ChannelGreen ? keep : drop,
+                      kept & ChannelBlue ? keep : drop, table)) {
+    RunFrame(host, [&table](int32_t y, int32_t w) { RecordTableRow(table, y, w); });
+    return;
+  }
   RunFrame(host, [kept](int32_t y, int32_t w) { IsolateChannelsRow(kept, y, w); });
 }

@@ -14,5 +14,12 @@ bool RgbCubeLevels(int32_t n, LevelMap& levels) {
 void RgbCubeQuantize(FrameHost& host, int32_t n) {
   LevelMap levels{};
   if (!RgbCubeLevels(n, levels)) return;
+  // Up to 8 levels the result has at most 512 colours: their whole records
+  // once, then a copy per pixel.
+  RecordTable table;
+  if (MakeRecordTable(levels, levels, levels, table)) {
+    RunFrame(host, [&table](int32_t y, int32_t w) { RecordTableRow(table, y, w); });
+    return;
+  }
   RunLevelMap(host, levels);
 }

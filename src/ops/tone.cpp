@@ -57,17 +57,27 @@ void MakeHslGreyLevels(HslGreyLevels& levels) {
 }
 
 void LumaGreyRow(const GreyRecords& greys, int32_t y, int32_t w) {
+  const PixelRec* in = &At(MemImage, 0, y);
+  PixelRec* out = &At(WorkImage, 0, y);
   for (int32_t x = 0; x < w; ++x) {
-    const PixelRec& in = At(MemImage, x, y);
-    CopyPixel(At(WorkImage, x, y), greys[LumaGreyLevel(in.r, in.g, in.b)]);
+    const PixelRec& p = in[x * MaxSide];
+    __builtin_prefetch(&p + kAhead);
+    __builtin_prefetch(&out[x * MaxSide] + kAhead, 1);
+    const PixelRec& g = greys[LumaGreyLevel(p.r, p.g, p.b)];
+    StoreRecord(out[x * MaxSide], g.colour, g.h, g.s, g.l);
   }
 }
 
 void HslGreyRow(const GreyRecords& greys, const HslGreyLevels& levels, int32_t y, int32_t w) {
+  const PixelRec* in = &At(MemImage, 0, y);
+  PixelRec* out = &At(WorkImage, 0, y);
   for (int32_t x = 0; x < w; ++x) {
-    const PixelRec& in = At(MemImage, x, y);
-    const bool inRange = in.h >= 0 && in.h <= 360 && in.l >= 0 && in.l <= 100;
-    CopyPixel(At(WorkImage, x, y), greys[inRange ? levels[in.l] : 0]);
+    const PixelRec& p = in[x * MaxSide];
+    __builtin_prefetch(&p + kAhead);
+    __builtin_prefetch(&out[x * MaxSide] + kAhead, 1);
+    const bool inRange = p.h >= 0 && p.h <= 360 && p.l >= 0 && p.l <= 100;
+    const PixelRec& g = greys[inRange ? levels[p.l] : 0];
+    StoreRecord(out[x * MaxSide], g.colour, g.h, g.s, g.l);
   }
 }
 

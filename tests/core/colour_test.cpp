@@ -1,6 +1,7 @@
 // RGB <-> HSL and the luminance sums.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <limits>
@@ -134,6 +135,39 @@ TEST(RgbToHsl, EqualsLiteralOnAllColours) {
                         << " instead of " << hl << "," << sl << "," << ll;
       }
   EXPECT_EQ(mismatches, 0);
+}
+
+// The row forms, eight lanes at a time and one by one, against the
+// step-by-step form on every colour; rows of odd lengths reach the tail
+// loop, and a set top byte must be ignored.
+TEST(RgbToHsl, RowFormsEqualLiteralOnAllColours) {
+  struct Form {
+    const char* what;
+    void (*row)(const uint32_t*, int32_t, int32_t*, int32_t*, int32_t*);
+  };
+  std::vector<Form> forms = {{"scalar", RgbToHslRowScalar}, {"dispatched", RgbToHslRow}};
+  if (RgbToHslRowVectorAvailable()) forms.push_back({"vector", RgbToHslRowVector});
+  constexpr int32_t kRow = 65536 - 3;
+  std::vector<uint32_t> colours(65536);
+  std::vector<int32_t> h(65536), s(65536), l(65536);
+  for (const Form& form : forms) {
+    SCOPED_TRACE(form.what);
+    int mismatches = 0;
+    for (uint32_t start = 0; start < (1u << 24); start += kRow) {
+      const int32_t n = int32_t(std::min<uint32_t>(kRow, (1u << 24) - start));
+      for (int32_t i = 0; i < n; ++i) colours[i] = (start + i) | (uint32_t(i) << 24);
+      form.row(colours.data(), n, h.data(), s.data(), l.data());
+      for (int32_t i = 0; i < n; ++i) {
+        const uint32_t c = start + i;
+        int32_t hl, sl, ll;
+        RgbToHslLiteral(c & 255, (c >> 8) & 255, c >> 16, hl, sl, ll);
+        if ((h[i] != hl || s[i] != sl || l[i] != ll) && ++mismatches <= 10)
+          ADD_FAILURE() << c << ": " << h[i] << "," << s[i] << "," << l[i] << " instead of " << hl
+                        << "," << sl << "," << ll;
+      }
+    }
+    EXPECT_EQ(mismatches, 0);
+  }
 }
 
 // Callers pass bytes, but any other integer must still give the literal result.

@@ -843,6 +843,76 @@ TEST_F(Ops, EveryOperationWritesTheImageExtentAndNothingElse) {
     }
 }
 
+// The row forms (a per-run table of whole records, H, S, L a row at a
+// time) against a naive pixel-by-pixel reference in this test: the bands
+// looked up in their tables, the curves and HslToRgb as written.
+TEST_F(Ops, RowFormsEqualANaiveReference) {
+  auto band = [](int n, int v) {
+    for (const CubeBand& b : RgbCubeBands)
+      if (b.n == n && v >= b.first && v <= b.last) return b.value;
+    return -1;
+  };
+  auto percent = [](int bands, int v) {
+    for (const PercentBand& b : PercentBands)
+      if (b.bands == bands && v >= b.first && v <= b.last) return b.value;
+    return 0;
+  };
+  auto hsl = [](int h, int s, int l) {
+    uint8_t r, g, b;
+    HslToRgbLiteral(h, s, l, r, g, b);
+    return Rgb{r, g, b};
+  };
+  struct Case {
+    std::string what;
+    std::function<void(FrameHost&)> run;
+    std::function<Rgb(const PixelRec&)> naive;
+  };
+  std::vector<Case> cases;
+  for (int n : RgbCubeSizes)
+    cases.push_back({"cube " + std::to_string(n), [n](FrameHost& h) { RgbCubeQuantize(h, n); },
+                     [n, band](const PixelRec& p) { return Rgb{band(n, p.r), band(n, p.g), band(n, p.b)}; }});
+  for (int kept = 1; kept <= 6; ++kept)
+    cases.push_back({"channels " + std::to_string(kept), [kept](FrameHost& h) { IsolateChannels(h, kept); },
+                     [kept](const PixelRec& p) {
+                       return Rgb{kept & ChannelRed ? p.r : 0, kept & ChannelGreen ? p.g : 0,
+                                  kept & ChannelBlue ? p.b : 0};
+                     }});
+  cases.push_back({"negative", [](FrameHost& h) { ToneOperation(h, ToneKind::Negative); },
+                   [](const PixelRec& p) { return Rgb{255 - p.r, 255 - p.g, 255 - p.b}; }});
+  cases.push_back({"gamma 2.2", [](FrameHost& h) { ApplyGamma(h, 2.2); }, [](const PixelRec& p) {
+                     return Rgb{GammaLevel(p.r, 2.2), GammaLevel(p.g, 2.2), GammaLevel(p.b, 2.2)};
+                   }});
+  cases.push_back({"hue 72", [](FrameHost& h) { HueQuantize(h, 72); },
+                   [hsl](const PixelRec& p) { return hsl(p.h % 360 / 5 * 5 + 2, p.s, p.l); }});
+  cases.push_back({"saturation 4", [](FrameHost& h) { SaturationQuantize(h, 4); },
+                   [hsl, percent](const PixelRec& p) { return hsl(p.h, percent(4, p.s), p.l); }});
+  cases.push_back({"lightness 34", [](FrameHost& h) { LightnessQuantize(h, 34); },
+                   [hsl, percent](const PixelRec& p) { return hsl(p.h, p.s, percent(34, p.l)); }});
+  cases.push_back({"Nhsl", [](FrameHost& h) { HslGrey(h); },
+                   [hsl](const PixelRec& p) { return hsl(p.h, 0, p.l); }});
+  cases.push_back({"Ny", [](FrameHost& h) { ToneOperation(h, ToneKind::LumaGrey); }, [](const PixelRec& p) {
+                     const int v = LumaGreyLevel(p.r, p.g, p.b);
+                     return Rgb{v, v, v};
+                   }});
+  uint32_t seed = 7;
+  Fill(650, 650, [&seed](int, int) {
+    seed = seed * 1664525u + 1013904223u;
+    return Rgb{int(seed >> 24), int((seed >> 16) & 255), int((seed >> 8) & 255)};
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NullHost host(650, 650);
+    c.run(host);
+    int mismatches = 0;
+    for (int y = 0; y < 650; ++y)
+      for (int x = 0; x < 650; ++x)
+        if (Out(x, y) != c.naive(At(MemImage, x, y)) && ++mismatches <= 5)
+          ADD_FAILURE() << x << "," << y << ": " << Out(x, y) << " instead of " << c.naive(At(MemImage, x, y));
+    EXPECT_EQ(mismatches, 0);
+    ExpectCompleteRecords(650, 650);
+  }
+}
+
 TEST_F(Ops, UnknownArgumentsRunNothing) {
   FillOne({1, 2, 3});
   NullHost host(1, 1);

@@ -14,9 +14,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cstring>
+#include <vector>
 
 #include <unistd.h>
 
@@ -263,6 +266,39 @@ class MainWindowTest : public QObject {
     // Every cell took its colour; the last one is rose again.
     QCOMPARE(main->WdWait()->CellColour(42), 201u + 130u * 256 + 134u * 65536);
     QVERIFY(main->WdWait()->findChild<QWidget*>(QStringLiteral("Pn01")));
+  }
+
+  // Rows whose pumps have nothing to do return at once, but an event that
+  // arrives during a row is handled by that row's pump, a queued call as
+  // much as a repaint, and a timer that falls due while the rows run fires
+  // before they end.
+  void EventsArrivingDuringARowAreHandledByItsPump() {
+    auto main = Ready();
+    struct Arrival {
+      int postedAt, handledAt;
+    };
+    std::vector<Arrival> calls;
+    int timerRow = -1, row = -1;
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, this, [&] { timerRow = row; });
+    RunFrame(main->Frame(), [&](int y, int w) {
+      row = y;
+      if (y == 0) timer.start(1);
+      if (y % 50 == 10) {
+        calls.push_back({y, -1});
+        const size_t i = calls.size() - 1;
+        QMetaObject::invokeMethod(
+            main.get(), [&, i] { calls[i].handledAt = row; }, Qt::QueuedConnection);
+      }
+      // Long enough rows that the timer falls due well inside the image.
+      for (int x = 0; x < w; ++x) SetPixel(At(WorkImage, x, y), uint8_t(x), uint8_t(y), 7);
+      QThread::usleep(20);
+    });
+    QVERIFY(!calls.empty());
+    for (const Arrival& a : calls) QCOMPARE(a.handledAt, a.postedAt);
+    QVERIFY(timerRow >= 0);
+    QVERIFY(timerRow < 649);
   }
 
   void MenuCaptionsInOrder() {

@@ -1,0 +1,39 @@
+// Whether the event loop has anything to do, asked once per row by the long
+// loops. A pump with nothing pending still costs a full pass of the event
+// loop (about a microsecond: every event source is prepared, polled and
+// checked), 650 times per operation, again for the painting and again for
+// the statistics. Everything that gives the loop work wakes it through one
+// file descriptor (an input event read by the platform's reader thread, an
+// event posted from any thread, this thread included), and the next timer is
+// known after each pass; so between two passes the check is one poll of
+// those descriptors and one read of the clock.
+//
+// Where the event loop is not the GLib one this is built on, or GLib's entry
+// points are not found, every check answers yes and each row pumps as before.
+#pragma once
+
+#include <cstdint>
+
+#include <poll.h>
+
+class PendingEvents {
+ public:
+  PendingEvents();
+
+  // True when a pass of the event loop has something to handle, or may have.
+  bool Pending();
+  // Call after each pass of the event loop: reads its descriptors and the
+  // time to its next timer again.
+  void AfterPass();
+
+ private:
+  static constexpr int kMaxFds = 16;
+  // A timer is never kept waiting longer than this, whatever the loop said.
+  static constexpr int64_t kLongestQuietNs = 2'000'000;
+
+  bool usable_ = false;
+  void* context_ = nullptr;
+  pollfd fds_[kMaxFds] = {};
+  int fdCount_ = 0;
+  int64_t deadlineNs_ = 0;
+};

@@ -1,0 +1,195 @@
+/* Times a click on one of Quorvel's buttons to the first changed pixel of its
+ * picture area, on the X server named by DISPLAY. The button is pressed and
+ * released through the X test extension; the picture is watched by reading
+ * back, as fast as the server answers, the first picture row the click
+ * changes. Between clicks a second button (the recall) brings the picture
+ * back and the program is left to settle.
+ *
+ *   click_latency TITLE BX BY RX RY CLICKS
+ *
+ * BX BY and RX RY are the centres of the timed button and of the recall
+ * button, in pixels from the top-left corner of the window titled TITLE.
+ * Prints one line per click and a summary: median, min, max, 10th and 90th
+ * percentiles, in milliseconds. */
+#define _POSIX_C_SOURCE 200809L
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+/* The picture area Img1, in window pixels: its frames sit below the 20-pixel
+ * menu bar and the 34-pixel top bar, 4 pixels in from both edges. */
+enum { kPicX = 4, kPicY = 58, kPicW = 650, kPicH = 650 };
+
+static Display* dpy;
+
+static double NowMs(void) {
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+static void SleepMs(int ms) {
+  struct timespec t = {ms / 1000, (long)(ms % 1000) * 1000000L};
+  nanosleep(&t, NULL);
+}
+
+static Window FindByName(Window w, const char* title) {
+  char* name = NULL;
+  if (XFetchName(dpy, w, &name) && name) {
+    const int same = strcmp(name, title) == 0;
+    XFree(name);
+    if (same) return w;
+  }
+  Window root, parent, *children = NULL;
+  unsigned int n = 0;
+  Window found = 0;
+  if (XQueryTree(dpy, w, &root, &parent, &children, &n)) {
+    for (unsigned int i = 0; i < n && !found; ++i) found = FindByName(children[i], title);
+    if (children) XFree(children);
+  }
+  return found;
+}
+
+/* One window row of the picture area, x from kPicX over kPicW pixels, as
+ * 24-bit colours. */
+static void ReadRow(Window win, int y, unsigned int* out) {
+  XImage* img = XGetImage(dpy, win, kPicX, y, kPicW, 1, AllPlanes, ZPixmap);
+  if (!img) {
+    fprintf(stderr, "click_latency: cannot read the picture\n");
+    exit(1);
+  }
+  for (int x = 0; x < kPicW; ++x) out[x] = (unsigned int)(XGetPixel(img, x, 0) & 0xFFFFFF);
+  XDestroyImage(img);
+}
+
+static int RowsDiffer(const unsigned int* a, const unsigned int* b) {
+  return memcmp(a, b, sizeof(unsigned int) * kPicW) != 0;
+}
+
+static void MoveTo(Window win, int x, int y) {
+  int rx, ry;
+  Window child;
+  XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), x, y, &rx, &ry, &child);
+  XTestFakeMotionEvent(dpy, -1, rx, ry, CurrentTime);
+  XFlush(dpy);
+}
+
+static void Click(void) {
+  XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
+  XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+  XFlush(dpy);
+}
+
+/* Waits until the row differs from (changed = 1) or equals (changed = 0) the
+ * reference; returns the time it did, or a negative value after timeoutMs. */
+static double WaitRow(Window win, int y, const unsigned int* ref, int changed, int timeoutMs) {
+  static unsigned int row[kPicW];
+  const double start = NowMs();
+  for (;;) {
+    ReadRow(win, y, row);
+    const double t = NowMs();
+    if (RowsDiffer(row, ref) == changed) return t;
+    if (t - start > timeoutMs) return -1;
+  }
+}
+
+static int CompareDoubles(const void* a, const void* b) {
+  const double x = *(const double*)a, y = *(const double*)b;
+  return (x > y) - (x < y);
+}
+
+static double Percentile(const double* sorted, int n, double p) {
+  const double pos = p * (n - 1);
+  const int i = (int)pos;
+  if (i + 1 >= n) return sorted[n - 1];
+  return sorted[i] + (pos - i) * (sorted[i + 1] - sorted[i]);
+}
+
+int main(int argc, char** argv) {
+  if (argc != 7) {
+    fprintf(stderr, "usage: click_latency TITLE BX BY RX RY CLICKS\n");
+    return 2;
+  }
+  const char* title = argv[1];
+  const int bx = atoi(argv[2]), by = atoi(argv[3]), rx = atoi(argv[4]), ry = atoi(argv[5]);
+  const int clicks = atoi(argv[6]);
+  if (clicks < 1 || clicks > 1000) return 2;
+  dpy = XOpenDisplay(NULL);
+  if (!dpy) {
+    fprintf(stderr, "click_latency: cannot open the display\n");
+    return 1;
+  }
+  int ev, er, maj, min;
+  if (!XTestQueryExtension(dpy, &ev, &er, &maj, &min)) {
+    fprintf(stderr, "click_latency: the X server has no XTEST extension\n");
+    return 1;
+  }
+  Window win = 0;
+  for (int i = 0; i < 200 && !win; ++i) {
+    win = FindByName(DefaultRootWindow(dpy), title);
+    if (!win) SleepMs(50);
+  }
+  if (!win) {
+    fprintf(stderr, "click_latency: no window titled \"%s\"\n", title);
+    return 1;
+  }
+
+  /* The picture before and after one untimed click: the first row that
+   * changes is the row to watch. */
+  static unsigned int before[kPicH][kPicW], after[kPicW];
+  for (int y = 0; y < kPicH; ++y) ReadRow(win, kPicY + y, before[y]);
+  MoveTo(win, bx, by);
+  SleepMs(200);
+  Click();
+  SleepMs(1500);
+  int watch = -1;
+  for (int y = 0; y < kPicH && watch < 0; ++y) {
+    ReadRow(win, kPicY + y, after);
+    if (RowsDiffer(after, before[y])) watch = y;
+  }
+  if (watch < 0) {
+    fprintf(stderr, "click_latency: the click changed no pixel of the picture\n");
+    return 1;
+  }
+  const int wy = kPicY + watch;
+  unsigned int* base = before[watch];
+
+  double* ms = calloc((size_t)clicks, sizeof(double));
+  for (int i = 0; i < clicks; ++i) {
+    /* Recall, wait for the picture to come back, let the statistics and the
+     * repaints after it end. */
+    MoveTo(win, rx, ry);
+    SleepMs(150);
+    Click();
+    if (WaitRow(win, wy, base, 0, 5000) < 0) {
+      fprintf(stderr, "click_latency: the recall did not bring the picture back\n");
+      return 1;
+    }
+    SleepMs(300);
+    MoveTo(win, bx, by);
+    SleepMs(300);
+    XSync(dpy, False);
+    const double t0 = NowMs();
+    Click();
+    const double t1 = WaitRow(win, wy, base, 1, 5000);
+    if (t1 < 0) {
+      fprintf(stderr, "click_latency: click %d changed nothing within 5 s\n", i + 1);
+      return 1;
+    }
+    ms[i] = t1 - t0;
+    printf("click %2d: %6.2f ms\n", i + 1, ms[i]);
+    fflush(stdout);
+    SleepMs(300);
+  }
+  qsort(ms, (size_t)clicks, sizeof(double), CompareDoubles);
+  printf("clicks %d  median %.2f ms  min %.2f  max %.2f  p10 %.2f  p90 %.2f\n", clicks,
+         Percentile(ms, clicks, 0.5), ms[0], ms[clicks - 1], Percentile(ms, clicks, 0.1),
+         Percentile(ms, clicks, 0.9));
+  free(ms);
+  XCloseDisplay(dpy);
+  return 0;
+}
