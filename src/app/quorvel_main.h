@@ -78,6 +78,7 @@ class TWdMain : public QMainWindow, public FrameHost, public ImageCommands {
   void BuildMenu();
   void FormShow();
   void Timer1Timer();
+  void StartCaptureTimer();
   void FormClose();
   void LoadSettings();
   void SaveSettings();

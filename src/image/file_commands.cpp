@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include "image/command_guard.h"
 #include "image/file_io.h"
 #include "image/file_panel.h"
 #include "image/picture_area.h"
@@ -48,8 +49,8 @@ FileCommands::FileCommands(QWidget* window, PictureArea* picture, FilePanel* pan
       size_(size),
       files_(files),
       hooks_(std::move(hooks)) {
-  connect(panel_->SpBLoad, &QToolButton::clicked, this, [this] { OpenImage(); });
-  connect(panel_->SpeedButton5, &QToolButton::clicked, this, [this] { SaveImage(); });
+  connect(panel_->SpBLoad, &QToolButton::clicked, this, Guarded([this] { OpenImage(); }));
+  connect(panel_->SpeedButton5, &QToolButton::clicked, this, Guarded([this] { SaveImage(); }));
   connect(panel_->CheckBox1, &QCheckBox::toggled, this, [this](bool on) { CheckBox1Change(on); });
 }
 
