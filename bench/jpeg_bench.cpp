@@ -53,7 +53,7 @@ void ResetPeak() {
 
 // What OpenImage and the capture timer do, without the window.
 bool OpenAndCapture(const std::string& path, std::vector<uint32_t>& shown) {
-  std::vector<uint8_t> bytes;
+  FileBytes bytes;
   OpenedPicture picture;
   std::string error;
   if (!ReadWholeFile(path, bytes, error)) return false;

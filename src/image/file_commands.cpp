@@ -4,6 +4,7 @@
 // save folder, the name shown and the counter.
 #include "image/file_commands.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,12 +60,19 @@ void FileCommands::OpenImage() {
   const QString path =
       dialogs.ChooseOpenFile(window_, QString::fromStdString(files_.openFolder), openProposal_, OpenFilter);
   if (path.isEmpty()) return;
+  // The file stays in memory while the picture is open, for the view the
+  // open did not decode.
+  auto bytes = std::make_shared<FileBytes>();
   OpenedPicture opened;
   {
-    std::vector<uint8_t> bytes;
     std::string error;
-    if (!ReadWholeFile(LocalPath(path), bytes, error) ||
-        !OpenJpegPicture(bytes.data(), bytes.size(), opened, error)) {
+    const StartCheck jpegStart = [](const uint8_t* start, size_t have, uint64_t fileSize, std::string& why) {
+      return CheckJpegStart(start, have, fileSize, why);
+    };
+    const bool stretch = picture_->Stretch();
+    if (!ReadWholeFile(LocalPath(path), *bytes, error, MaxReadBytes, jpegStart) ||
+        !OpenJpegPicture(bytes->data(), bytes->size(), opened, error, {},
+                         stretch ? PictureViews::Stretched : PictureViews::Unstretched)) {
       dialogs.ShowError(window_, Message(error));
       return;
     }
@@ -76,8 +84,18 @@ void FileCommands::OpenImage() {
   openProposal_ = name;
   panel_->Edit1->setText(name);
   size_->ShowSize(opened.width, opened.height);
+  OpenedPicture header;  // the sizes, without pixels
+  header.width = opened.width;
+  header.height = opened.height;
+  header.frame = opened.frame;
+  auto decodeView = [bytes, header](bool stretch) {
+    DecodedImage view;
+    std::string error;
+    if (!DecodePictureView(bytes->data(), bytes->size(), header, stretch, view, error)) return QImage();
+    return SurfaceFromDecoded(std::move(view));
+  };
   picture_->LoadPicture(opened.frame.width, opened.frame.height, SurfaceFromDecoded(std::move(opened.whole)),
-                        SurfaceFromDecoded(std::move(opened.topLeft)));
+                        SurfaceFromDecoded(std::move(opened.topLeft)), std::move(decodeView));
   hooks_.resetControls();
   hooks_.startCaptureTimer();
 }

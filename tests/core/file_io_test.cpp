@@ -22,6 +22,8 @@ std::vector<uint8_t> Bytes(size_t n, uint8_t seed) {
   return bytes;
 }
 
+std::vector<uint8_t> Plain(const FileBytes& bytes) { return {bytes.begin(), bytes.end()}; }
+
 bool Write(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
   return WriteFileAtomically(path, bytes.data(), bytes.size(), error);
 }
@@ -32,10 +34,10 @@ TEST(ReadWholeFile, ReadsAnyNameAndReportsTheSystemsMessage) {
   for (const char* name : {"plain.jpg", "avec espace é.JPG", "写真 фото.jpg", ".hidden", "a\nb.jpg"}) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(WriteBytes(dir.File(name), content));
-    std::vector<uint8_t> read;
+    FileBytes read;
     std::string error;
     ASSERT_TRUE(ReadWholeFile(dir.File(name), read, error)) << error;
-    EXPECT_EQ(read, content);
+    EXPECT_EQ(Plain(read), content);
   }
   ASSERT_TRUE(WriteBytes(dir.File("empty.jpg"), {}));
   ASSERT_EQ(::mkfifo(dir.File("pipe.jpg").c_str(), 0600), 0);
@@ -45,25 +47,25 @@ TEST(ReadWholeFile, ReadsAnyNameAndReportsTheSystemsMessage) {
     const char* message;  // empty: read, with nothing in it
   };
   for (const Case& c : {Case{"missing.jpg", "No such file or directory"}, Case{"folder.jpg", "Is a directory"},
-                        Case{"pipe.jpg", "Not a regular file"}, Case{"empty.jpg", ""},
+                        Case{"pipe.jpg", "Pas un fichier ordinaire"}, Case{"empty.jpg", ""},
                         Case{"plain.jpg/x.jpg", "Not a directory"}}) {
     SCOPED_TRACE(c.name);
-    std::vector<uint8_t> read{9};
+    FileBytes read{9};
     std::string error;
     const bool ok = ReadWholeFile(dir.File(c.name), read, error);
     EXPECT_EQ(ok, *c.message == '\0');
     EXPECT_EQ(error, c.message);
-    EXPECT_EQ(read, ok ? std::vector<uint8_t>{} : std::vector<uint8_t>{9});
+    EXPECT_EQ(Plain(read), ok ? std::vector<uint8_t>{} : std::vector<uint8_t>{9});
   }
 }
 
 TEST(ReadWholeFile, RefusesAFileOverTheLimitBeforeReadingIt) {
   ScratchDir dir;
   ASSERT_TRUE(WriteBytes(dir.File("big.jpg"), Bytes(3 << 20, 2)));
-  std::vector<uint8_t> read;
+  FileBytes read;
   std::string error;
   EXPECT_FALSE(ReadWholeFile(dir.File("big.jpg"), read, error, 2 << 20));
-  EXPECT_EQ(error, "File too large: 3145728 bytes (the limit is 2 MB)");
+  EXPECT_EQ(error, "Fichier trop grand : 3145728 octets (la limite est de 2 Mo)");
   EXPECT_TRUE(read.empty());
 }
 

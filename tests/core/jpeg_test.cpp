@@ -189,11 +189,11 @@ std::vector<Refusal> Refusals() {
       {"text named .jpg", std::vector<uint8_t>(text.begin(), text.end()),
        "Not a JPEG file: starts with 0x6e 0x6f"},
       {"65500 x 65500 declared", WithDeclaredSize(baseline, 65500, 65500),
-       "Image too large: 65500 x 65500 pixels (the limit is 300 megapixels)"},
-      {"one pixel over the limit", baseline, "Image too large: 64 x 64 pixels (the limit is 0 megapixels)", tight},
-      {"101 scans", MakeJpeg(small, 64, 64, manyScans), "Too many scans in JPEG file (more than 100)"},
+       "Image trop grande : 65500 x 65500 pixels (la limite est de 300 mégapixels)"},
+      {"one pixel over the limit", baseline, "Image trop grande : 64 x 64 pixels (la limite est de 0 mégapixels)", tight},
+      {"101 scans", MakeJpeg(small, 64, 64, manyScans), "Trop de passes dans le fichier JPEG (plus de 100)"},
       {"progressive over the memory limit", MakeJpeg(small, 64, 64, progressive),
-       "Image too large to decode in several scans: 64 x 64 pixels need 1 MB (the limit is 0 MB)", littleMemory},
+       "Image trop grande : 64 x 64 pixels, dont le décodage demande 1 Mo (la limite est de 0 Mo)", littleMemory},
       {"header cut short", std::vector<uint8_t>(baseline.begin(), baseline.begin() + 30),
        "JPEG datastream contains no image"},
       {"12-bit samples", ReadBytes(kTestData + "monkey12.jpg"), "Unsupported JPEG data precision 12"},
@@ -227,10 +227,19 @@ TEST(DecodeJpeg, LimitsAreInclusive) {
   DecodedImage image;
   std::string error;
   EXPECT_TRUE(DecodeJpeg(baseline.data(), baseline.size(), {}, image, error, exact)) << error;
-  // A single-scan file needs no whole-image buffer, whatever the memory limit.
+  // A single-scan file needs no whole-image buffer: the file, its rows and
+  // its 256 KB of pixels fit in 400 KB, which the same picture in several
+  // scans passes by its 192 KB of coefficients.
   JpegLimits littleMemory;
-  littleMemory.maxMemory = 8 * 1024;
-  EXPECT_TRUE(DecodeJpeg(baseline.data(), baseline.size(), {}, image, error, littleMemory)) << error;
+  littleMemory.maxMemory = 400 * 1024;
+  const std::vector<uint32_t> picture = TestPicture(256, 256);
+  const std::vector<uint8_t> single = MakeJpeg(picture, 256, 256);
+  EXPECT_TRUE(DecodeJpeg(single.data(), single.size(), {}, image, error, littleMemory)) << error;
+  JpegRecipe progressive;
+  progressive.progressive = true;
+  const std::vector<uint8_t> scans = MakeJpeg(picture, 256, 256, progressive);
+  EXPECT_FALSE(DecodeJpeg(scans.data(), scans.size(), {}, image, error, littleMemory));
+  EXPECT_EQ(error, "Image trop grande : 256 x 256 pixels, dont le décodage demande 1 Mo (la limite est de 0 Mo)");
 }
 
 TEST(DecodeJpeg, DamagedScanDataStillOpens) {

@@ -410,9 +410,9 @@ void FileCommandsTest::RefusedFilesChangeNothing() {
       {QStringLiteral("texte.jpg"), std::vector<uint8_t>(text.begin(), text.end()),
        QStringLiteral("Not a JPEG file: starts with 0x6e 0x6f")},
       {QStringLiteral("géante.jpg"), huge,
-       QStringLiteral("Image too large: 65500 x 65500 pixels (the limit is 300 megapixels)")},
+       QStringLiteral("Image trop grande : 65500 x 65500 pixels (la limite est de 300 mégapixels)")},
       {QStringLiteral("balayages.jpg"), MakeJpeg(small, 64, 64, manyScans),
-       QStringLiteral("Too many scans in JPEG file (more than 100)")},
+       QStringLiteral("Trop de passes dans le fichier JPEG (plus de 100)")},
       {QStringLiteral("en-tête coupé.jpg"), std::vector<uint8_t>(baseline.begin(), baseline.begin() + 100),
        QStringLiteral("JPEG datastream contains no image")},
   };
