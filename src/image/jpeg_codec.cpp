@@ -131,7 +131,14 @@ void CheckLimits(jpeg_decompress_struct* cinfo, const JpegLimits& limits, uint64
   if (static_cast<long long>(w) * h > limits.maxPixels)
     Refuse(common, "Image trop grande : %u x %u pixels (la limite est de %lld mégapixels)", w, h,
            static_cast<long long>(limits.maxPixels / 1000000));
-  const long long bytes = static_cast<long long>(fileBytes) + WholeImageBytes(*cinfo) + RowBytes(*cinfo);
+  const long long file = static_cast<long long>(fileBytes);
+  if (cinfo->arith_code && file > limits.maxArithmeticBytes)
+    Refuse(common, "Image trop grande : %u x %u pixels en %lld Mo de codage arithmétique (la limite est de %lld Mo)",
+           w, h, (file + kMegabyte - 1) / kMegabyte, static_cast<long long>(limits.maxArithmeticBytes / kMegabyte));
+  if (!cinfo->arith_code && cinfo->progressive_mode && file > limits.maxProgressiveBytes)
+    Refuse(common, "Image trop grande : %u x %u pixels en %lld Mo de codage progressif (la limite est de %lld Mo)",
+           w, h, (file + kMegabyte - 1) / kMegabyte, static_cast<long long>(limits.maxProgressiveBytes / kMegabyte));
+  const long long bytes = file + WholeImageBytes(*cinfo) + RowBytes(*cinfo);
   if (bytes > limits.maxMemory) RefuseMemory(cinfo, bytes, limits);
   // The first scan's header has been read: one scan so far.
   if (rest && MultiScan(*cinfo) && 1 + CountScanMarkers(rest, end, limits.maxScans) > limits.maxScans)

@@ -25,6 +25,12 @@ struct JpegLimits {
   // file of about 100 megapixels fills them alone) and the pixels delivered.
   int64_t maxMemory = int64_t(300) << 20;
   int32_t maxScans = 100;  // counted in the file before its first scan is decoded
+  // The time of a decode follows the size of its entropy-coded data: here
+  // about 260 MB a second for a single-scan Huffman file, 64 for a
+  // progressive one and 10 for arithmetic coding, which these keep near a
+  // second.
+  int64_t maxProgressiveBytes = int64_t(64) << 20;
+  int64_t maxArithmeticBytes = int64_t(10) << 20;
 };
 
 // Which part of the picture to decode, and at which scale.
