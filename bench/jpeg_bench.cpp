@@ -20,6 +20,7 @@
 #include "jpeg_maker.h"
 #include "scratch_fs.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -51,8 +52,10 @@ long StatusKb(const char* key) {
   return -1;
 }
 
-// Starts the high-water mark again from the present size.
+// Starts the high-water mark again from the present size, once the memory
+// the files' making freed has gone back to the system.
 void ResetPeak() {
+  ::malloc_trim(0);
   std::ofstream("/proc/self/clear_refs") << "5";
 }
 
