@@ -135,6 +135,19 @@ const HostileFile kHostile[] = {
     {"grey 12000 x 12000 declared, progressive arithmetic (accepted)", true,
      [] { return DeclaringSize(12000, 12000, 0, true, JpegColour::Grey); }},
     {"baseline 65500 x 4580 declared (accepted)", true, [] { return DeclaringSize(65500, 4580, 1); }},
+    // The header lies past the first bytes: the file is read whole first.
+    {"250 MB of APP15 segments, then 65500 x 65500 declared", false, [] {
+       const std::vector<uint8_t> tail = DeclaringSize(65500, 65500, 1);
+       std::vector<uint8_t> bytes(tail.begin(), tail.begin() + 2);  // SOI
+       const size_t segments = (size_t(250) << 20) / 65535;
+       bytes.reserve(segments * 65535 + tail.size());
+       for (size_t i = 0; i < segments; ++i) {
+         bytes.insert(bytes.end(), {0xFF, 0xEF, 0xFF, 0xFF});
+         bytes.resize(bytes.size() + 65533, 0x20);
+       }
+       bytes.insert(bytes.end(), tail.begin() + 2, tail.end());
+       return bytes;
+     }},
     {"photograph 9504 x 6336, arithmetic (refused: 17 MB)", false, [] {
        JpegRecipe recipe;
        recipe.quality = 90;
