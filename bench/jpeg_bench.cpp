@@ -1,21 +1,27 @@
 // Opening photographs as the program does (read the file, decode, fit, show,
-// capture) at 12 and 60 megapixels, and saving the 650 x 650 picture area.
+// capture) at 12 and 60 megapixels, hostile files (refused, and the worst
+// the limits accept), and saving the 650 x 650 picture area.
 // The open benchmarks also report the peak memory of one open above the
 // program before it, from the kernel's high-water mark of the process.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "image/event_pump.h"
 #include "image/file_io.h"
+#include "image/jpeg_codec.h"
 #include "image/picture_load.h"
 #include "image/pixel.h"
 #include "image/transfer.h"
 #include "jpeg_maker.h"
 #include "scratch_fs.h"
+
+#include <malloc.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,24 +52,34 @@ long StatusKb(const char* key) {
   return -1;
 }
 
-// Starts the high-water mark again from the present size.
+// Starts the high-water mark again from the present size, once the memory
+// the files' making freed has gone back to the system.
 void ResetPeak() {
+  ::malloc_trim(0);
   std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-// What OpenImage and the capture timer do, without the window.
-bool OpenAndCapture(const std::string& path, std::vector<uint32_t>& shown) {
-  std::vector<uint8_t> bytes;
+// What OpenImage and the capture timer do, without the window: the first
+// bytes looked at, the file read, the shown (stretched) view decoded.
+bool OpenAndCapture(const std::string& path, std::vector<uint32_t>& shown, std::string& error) {
+  FileBytes bytes;
   OpenedPicture picture;
-  std::string error;
-  if (!ReadWholeFile(path, bytes, error)) return false;
-  if (!OpenJpegPicture(bytes.data(), bytes.size(), picture, error)) return false;
+  const StartCheck check = [](const uint8_t* start, size_t have, uint64_t size, std::string& why) {
+    return CheckJpegStart(start, have, size, why);
+  };
+  if (!ReadWholeFile(path, bytes, error, MaxReadBytes, check)) return false;
+  if (!OpenJpegPicture(bytes.data(), bytes.size(), picture, error, {}, PictureViews::Stretched)) return false;
   bytes = {};
   const int32_t w = AreaSide(picture.frame.width), h = AreaSide(picture.frame.height);
   RenderPicture(View(picture.whole), View(picture.topLeft), true, shown.data(), MaxSide, w, h);
   NullPump pump;
   CaptureImage(shown.data(), MaxSide, w, h, pump);
   return true;
+}
+
+bool OpenAndCapture(const std::string& path, std::vector<uint32_t>& shown) {
+  std::string error;
+  return OpenAndCapture(path, shown, error);
 }
 
 void BM_OpenPhotograph(benchmark::State& state) {
@@ -102,6 +118,100 @@ void BM_OpenTurnedPhotograph(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OpenTurnedPhotograph)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime();
+std::vector<uint8_t> Noise(int w, int h, bool progressive, bool arithmetic, int scans) {
+  std::vector<uint32_t> pixels(size_t(w) * h);
+  uint32_t seed = 7;
+  for (uint32_t& p : pixels) p = (seed = seed * 1664525u + 1013904223u) >> 8;
+  JpegRecipe recipe;
+  recipe.quality = 100;
+  recipe.subsample = false;
+  recipe.progressive = progressive;
+  recipe.arithmetic = arithmetic;
+  recipe.scans = scans;
+  return MakeJpeg(pixels, w, h, recipe);
+}
+
+// Files a hostile user would give: small files that declare huge pictures
+// or many scans, a large file that is no JPEG, and the worst the limits
+// still accept. Refused ones report the refusal's time.
+struct HostileFile {
+  const char* name;
+  bool accepted;
+  std::function<std::vector<uint8_t>()> bytes;  // empty: 200 MB of zeros
+};
+
+const HostileFile kHostile[] = {
+    {"200 MB of zeros", false, {}},
+    {"progressive arithmetic 16000 x 11000 declared", false, [] { return DeclaringSize(16000, 11000, 0, true); }},
+    {"12000 x 12000 declared, 101 scans", false, [] { return DeclaringSize(12000, 12000, 101); }},
+    {"9800 x 9800 declared, 100 scans (accepted)", true, [] { return DeclaringSize(9800, 9800, 100); }},
+    {"9800 x 9800 declared, 100 arithmetic scans (accepted)", true,
+     [] { return DeclaringSize(9800, 9800, 100, true); }},
+    {"grey 12000 x 12000 declared, progressive arithmetic (accepted)", true,
+     [] { return DeclaringSize(12000, 12000, 0, true, JpegColour::Grey); }},
+    {"baseline 65500 x 4580 declared (accepted)", true, [] { return DeclaringSize(65500, 4580, 1); }},
+    // The header lies past the first bytes: the file is read whole first.
+    {"250 MB of APP15 segments, then 65500 x 65500 declared", false, [] {
+       const std::vector<uint8_t> tail = DeclaringSize(65500, 65500, 1);
+       std::vector<uint8_t> bytes(tail.begin(), tail.begin() + 2);  // SOI
+       const size_t segments = (size_t(250) << 20) / 65535;
+       bytes.reserve(segments * 65535 + tail.size());
+       for (size_t i = 0; i < segments; ++i) {
+         bytes.insert(bytes.end(), {0xFF, 0xEF, 0xFF, 0xFF});
+         bytes.resize(bytes.size() + 65533, 0x20);
+       }
+       bytes.insert(bytes.end(), tail.begin() + 2, tail.end());
+       return bytes;
+     }},
+    {"photograph 9504 x 6336, arithmetic (refused: 17 MB)", false, [] {
+       JpegRecipe recipe;
+       recipe.quality = 90;
+       recipe.arithmetic = true;
+       return MakeJpeg(PhotoPicture(9504, 6336), 9504, 6336, recipe);
+     }},
+    // Noise at quality 100 and 4:4:4 holds the most entropy-coded data per
+    // pixel: these are the slowest files each limit lets through.
+    {"noise 1850 x 1850, progressive arithmetic, 9.8 MB (accepted)", true,
+     [] { return Noise(1850, 1850, true, true, 0); }},
+    {"noise 4750 x 4750, 100 Huffman scans, 63 MB (accepted)", true,
+     [] { return Noise(4750, 4750, true, false, 100); }},
+    {"noise 8300 x 8300, baseline, 270 MB (accepted)", true, [] { return Noise(8300, 8300, false, false, 0); }},
+};
+
+const std::string& HostilePath(size_t i) {
+  static std::map<size_t, std::string> files;
+  std::string& path = files[i];
+  if (path.empty()) {
+    path = Folder().File("hostile-" + std::to_string(i) + ".jpg");
+    if (kHostile[i].bytes) {
+      WriteBytes(path, kHostile[i].bytes());
+    } else {
+      WriteBytes(path, {});
+      if (::truncate(path.c_str(), off_t(200) << 20) != 0) path.clear();
+    }
+  }
+  return path;
+}
+
+void BM_OpenHostile(benchmark::State& state) {
+  const size_t i = size_t(state.range(0));
+  const HostileFile& hostile = kHostile[i];
+  state.SetLabel(hostile.name);
+  const std::string& path = HostilePath(i);
+  std::vector<uint32_t> shown(size_t(MaxSide) * MaxSide);
+  std::string error;
+  ResetPeak();
+  const long idle = StatusKb("VmRSS:");
+  const bool opened = OpenAndCapture(path, shown, error);
+  const long peak = StatusKb("VmHWM:");
+  if (opened != hostile.accepted) state.SkipWithError(opened ? "opened" : error.c_str());
+  for (auto _ : state) {
+    OpenAndCapture(path, shown, error);
+    benchmark::ClobberMemory();
+  }
+  state.counters["peak_MB_over_idle"] = double(peak - idle) / 1024;
+}
+BENCHMARK(BM_OpenHostile)->DenseRange(0, int(std::size(kHostile)) - 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // SaveImage: encode the shown 650 x 650 and write it atomically, flushed.
 void BM_Save650(benchmark::State& state) {

@@ -8,3 +8,19 @@ endif()
 # The order of double operations is part of the program's results: no fused
 # multiply-add and no fast-math, in every build type.
 add_compile_options(-ffp-contract=off -fno-fast-math -Wall -Wextra)
+
+# A second tree for the tests: AddressSanitizer and UndefinedBehaviorSanitizer,
+# any report ending the program that makes it. Every program of the tree
+# carries its own default options (leak suppressions included), so a test,
+# the smoke run or a hand-started program all report the same way.
+option(QUORVEL_SANITIZE "Build with -fsanitize=address,undefined (the test command's second tree)" OFF)
+if(QUORVEL_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+  # Tests that walk a whole input domain may take a shorter walk here.
+  add_compile_definitions(QUORVEL_SANITIZED=1)
+  add_library(quorvel_sanitizer_defaults OBJECT ${CMAKE_CURRENT_LIST_DIR}/sanitizers/sanitizer_defaults.cpp)
+  target_compile_definitions(quorvel_sanitizer_defaults PRIVATE
+    QUORVEL_LSAN_SUPPRESSIONS="${CMAKE_CURRENT_LIST_DIR}/sanitizers/lsan.supp")
+  link_libraries(quorvel_sanitizer_defaults)
+endif()

@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QSignalBlocker>
 
 #include "app/app_paths.h"
 #include "app/button_names.h"
@@ -49,6 +50,10 @@
 namespace {
 
 const QColor kPanelCream(255, 244, 217);
+
+constexpr int kCaptureDelayMs = 600;
+// How soon a capture that found a command running looks again.
+constexpr int kCaptureRetryMs = 50;
 
 // The built-in picture, carried in the resources, decoded like any file.
 QImage StartPicture() {
@@ -102,7 +107,7 @@ TWdMain::TWdMain()
   file_ = new FilePanel(client);
   fileCommands_ = new FileCommands(this, picture_, file_, stats_, files_,
                                    {[this]() -> UserDialogs& { return *dialogs_; }, [this] { ResetControls(); },
-                                    [this] { Timer1.start(); }});
+                                    [this] { StartCaptureTimer(); }});
   select_ = new OperationPanel(client, *this);
   new FileDrop(this, fileCommands_);
   NamePictureButtons(this);
@@ -125,13 +130,23 @@ TWdMain::TWdMain()
 
   Timer1.setSingleShot(true);
   Timer1.setTimerType(Qt::PreciseTimer);
-  Timer1.setInterval(600);
+  Timer1.setInterval(kCaptureDelayMs);
   connect(&Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 
-  connect(bar_->SpdImg0, &QToolButton::clicked, this, [this] { RecallOriginal(); });
-  connect(bar_->SpdMem, &QToolButton::clicked, this, [this] { SpdMemClick(); });
-  connect(bar_->CkMem, &QCheckBox::toggled, this, [this](bool on) { CkMemChange(on); });
-  connect(bar_->SpdHisto, &QToolButton::clicked, this, [this] { histo_->Toggle(); });
+  // The top bar is not locked during an operation either.
+  connect(bar_->SpdImg0, &QToolButton::clicked, this, Guarded([this] { RecallOriginal(); }));
+  connect(bar_->SpdMem, &QToolButton::clicked, this, Guarded([this] { SpdMemClick(); }));
+  connect(bar_->CkMem, &QCheckBox::toggled, this, [this](bool on) {
+    const CommandGuard guard;
+    if (guard.Refused()) {
+      // The box goes back to what it says the program does.
+      const QSignalBlocker quiet(bar_->CkMem);
+      bar_->CkMem->setChecked(!on);
+      return;
+    }
+    CkMemChange(on);
+  });
+  connect(bar_->SpdHisto, &QToolButton::clicked, this, Guarded([this] { histo_->Toggle(); }));
 
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect desk = screen->geometry();
@@ -144,12 +159,14 @@ TWdMain::~TWdMain() = default;
 
 void TWdMain::BuildMenu() {
   MenuHandlers handlers;
-  handlers.open = [this] { fileCommands_->OpenImage(); };
-  handlers.save = [this] { fileCommands_->SaveImage(); };
+  // The menu is never locked: an entry chosen while a command runs is
+  // ignored. Quitting is not a command; it ends the running one.
+  handlers.open = Guarded([this] { fileCommands_->OpenImage(); });
+  handlers.save = Guarded([this] { fileCommands_->SaveImage(); });
   handlers.quit = [this] { close(); };
-  handlers.help = [this] { ShowHelp(); };
-  handlers.converter = [this] { convert_->ShowCentred(); };
-  handlers.isolateChannels = [this](int kept) { select_->IsolateChannelsClick(kept); };
+  handlers.help = Guarded([this] { ShowHelp(); });
+  handlers.converter = Guarded([this] { convert_->ShowCentred(); });
+  handlers.isolateChannels = Guarded([this](int kept) { select_->IsolateChannelsClick(kept); });
   // Gradients and charts run outside the frame, with the menu and panels
   // enabled; the guard keeps a command started from their event pump out.
   // They are never memorised automatically.
@@ -281,12 +298,22 @@ void TWdMain::FormShow() {
   ResetControls();
   SetControlsEnabled(false);
   ProgressStart(*this);
-  Timer1.start();
+  StartCaptureTimer();
   if (!startFile_.isEmpty()) fileCommands_->OpenPath(startFile_, &startRefusal_);
 }
 
+void TWdMain::StartCaptureTimer() { Timer1.start(kCaptureDelayMs); }
+
 void TWdMain::Timer1Timer() {
   Timer1.stop();
+  if (closing_) return;
+  // The capture must not run inside a command (it would change the buffers
+  // an operation is reading): it waits for the command to end.
+  const CommandGuard guard;
+  if (guard.Refused()) {
+    Timer1.start(kCaptureRetryMs);
+    return;
+  }
   // An operation run during the wait after an open painted the previous
   // image over the new one; the capture takes the picture that was opened.
   picture_->ShowLoadedPicture();

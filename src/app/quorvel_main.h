@@ -86,6 +86,7 @@ class TWdMain : public QMainWindow, public FrameHost, public ImageCommands {
   void BuildMenu();
   void FormShow();
   void Timer1Timer();
+  void StartCaptureTimer();
   void FormClose();
   void LoadSettings();
   void SaveSettings();

@@ -1,11 +1,13 @@
 // A small INI reader and writer for the one key the program keeps.
 #include "app/settings.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
 #include <sstream>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -21,13 +23,29 @@ std::string Trim(const std::string& s) {
 }  // namespace
 
 bool ReadAideSetting(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
+  // Only a regular file is read: a pipe of this name would block the start,
+  // a device never end. Non-blocking, so that opening a pipe returns at once.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
   // The real file is a dozen bytes; a huge one is not ours and is read no further.
-  constexpr std::streamsize kMaxBytes = 64 * 1024;
+  constexpr size_t kMaxBytes = 64 * 1024;
   std::string text(kMaxBytes, '\0');
-  file.read(text.data(), kMaxBytes);
-  text.resize(static_cast<size_t>(file.gcount()));
+  size_t have = 0;
+  while (have < kMaxBytes) {
+    const ssize_t n = ::read(fd, text.data() + have, kMaxBytes - have);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    have += size_t(n);
+  }
+  ::close(fd);
+  text.resize(have);
+  // A file saved by a Windows editor starts with UTF-8's byte-order mark.
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
   std::istringstream in(text);
   std::string line, section;
   while (std::getline(in, line)) {
@@ -49,9 +67,15 @@ bool ReadAideSetting(const std::string& path) {
 
 bool WriteAideSetting(const std::string& path, bool checked) {
   const std::string text = std::string("[Init]\nAide=") + (checked ? "1" : "0") + "\n";
-  const std::string temp = path + ".tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A temporary of a name of its own, created here and now (O_CREAT |
+  // O_EXCL): never a name that may already be there, such as a link
+  // through which the write would land in another file.
+  std::string temp = path + ".XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return false;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  (void)::fchmod(fd, 0644 & ~mask);  // mkostemp makes it private
   bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
   ok = ::fsync(fd) == 0 && ok;
   ok = ::close(fd) == 0 && ok;

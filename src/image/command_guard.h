@@ -14,6 +14,7 @@
 // or, around a handler: connect(button, &QToolButton::clicked, Guarded([this] { ... }));
 #pragma once
 
+#include <type_traits>
 #include <utility>
 
 class CommandGuard {
@@ -36,9 +37,13 @@ class CommandGuard {
 };
 
 // Wraps a handler so that it runs only when no other command is running.
+// The wrapper accepts exactly the arguments the handler does, so that Qt's
+// connect drops a signal's arguments (clicked's bool) the handler has no use for.
 template <typename F>
 auto Guarded(F handler) {
-  return [handler = std::move(handler)](auto&&... args) {
+  return [handler = std::move(handler)](auto&&... args)
+    requires std::is_invocable_v<const F&, decltype(args)...>
+  {
     const CommandGuard guard;
     if (guard.Refused()) return;
     handler(std::forward<decltype(args)>(args)...);

@@ -4,6 +4,7 @@
 // save folder, the name shown and the counter.
 #include "image/file_commands.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include "image/command_guard.h"
 #include "image/file_io.h"
 #include "image/file_panel.h"
 #include "image/picture_area.h"
@@ -51,8 +53,8 @@ FileCommands::FileCommands(QWidget* window, PictureArea* picture, FilePanel* pan
       size_(size),
       files_(files),
       hooks_(std::move(hooks)) {
-  connect(panel_->SpBLoad, &QToolButton::clicked, this, [this] { OpenImage(); });
-  connect(panel_->SpeedButton5, &QToolButton::clicked, this, [this] { SaveImage(); });
+  connect(panel_->SpBLoad, &QToolButton::clicked, this, Guarded([this] { OpenImage(); }));
+  connect(panel_->SpeedButton5, &QToolButton::clicked, this, Guarded([this] { SaveImage(); }));
   connect(panel_->CheckBox1, &QCheckBox::toggled, this, [this](bool on) { CheckBox1Change(on); });
 }
 
@@ -65,12 +67,19 @@ void FileCommands::OpenImage() {
 
 bool FileCommands::OpenPath(const QString& path, QString* refusal) {
   const QString name = QFileInfo(path).fileName();
+  // The file stays in memory while the picture is open, for the view the
+  // open did not decode.
+  auto bytes = std::make_shared<FileBytes>();
   OpenedPicture opened;
   {
-    std::vector<uint8_t> bytes;
     std::string error;
-    if (!ReadWholeFile(LocalPath(path), bytes, error) ||
-        !OpenJpegPicture(bytes.data(), bytes.size(), opened, error)) {
+    const StartCheck jpegStart = [](const uint8_t* start, size_t have, uint64_t fileSize, std::string& why) {
+      return CheckJpegStart(start, have, fileSize, why);
+    };
+    const bool stretch = picture_->Stretch();
+    if (!ReadWholeFile(LocalPath(path), *bytes, error, MaxReadBytes, jpegStart) ||
+        !OpenJpegPicture(bytes->data(), bytes->size(), opened, error, {},
+                         stretch ? PictureViews::Stretched : PictureViews::Unstretched)) {
       const QString text = FailureText(QStringLiteral("Impossible d'ouvrir %1").arg(name), Message(error));
       if (refusal)
         *refusal = text;
@@ -85,8 +94,18 @@ bool FileCommands::OpenPath(const QString& path, QString* refusal) {
   openProposal_ = name;
   panel_->Edit1->setText(name);
   size_->ShowSize(opened.width, opened.height);
+  OpenedPicture header;  // the sizes, without pixels
+  header.width = opened.width;
+  header.height = opened.height;
+  header.frame = opened.frame;
+  auto decodeView = [bytes, header](bool stretch) {
+    DecodedImage view;
+    std::string error;
+    if (!DecodePictureView(bytes->data(), bytes->size(), header, stretch, view, error)) return QImage();
+    return SurfaceFromDecoded(std::move(view));
+  };
   picture_->LoadPicture(opened.frame.width, opened.frame.height, SurfaceFromDecoded(std::move(opened.whole)),
-                        SurfaceFromDecoded(std::move(opened.topLeft)));
+                        SurfaceFromDecoded(std::move(opened.topLeft)), std::move(decodeView));
   hooks_.resetControls();
   hooks_.startCaptureTimer();
   return true;

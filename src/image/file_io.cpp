@@ -76,10 +76,27 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
+
+// Reads until size bytes are in or the file ends (it may have shrunk since
+// fstat); returns the count, or -1 with errno.
+ssize_t ReadUpTo(int fd, uint8_t* data, size_t size) {
+  size_t have = 0;
+  while (have < size) {
+    const ssize_t n = ::read(fd, data + have, size - have);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (n == 0) break;
+    have += size_t(n);
+  }
+  return ssize_t(have);
+}
+
 }  // namespace
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error,
-                   uint64_t maxBytes) {
+bool ReadWholeFile(const std::string& path, FileBytes& bytes, std::string& error, uint64_t maxBytes,
+                   const StartCheck& check) {
   // Non-blocking, so that a pipe given this name cannot hang the program.
   Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) return Fail(error, errno);
@@ -87,39 +104,28 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
   if (::fstat(fd.get(), &st) != 0) return Fail(error, errno);
   if (S_ISDIR(st.st_mode)) return Fail(error, EISDIR);
   if (!S_ISREG(st.st_mode)) {
-    error = "Not a regular file";
+    error = "Pas un fichier ordinaire";
     return false;
   }
-  if (uint64_t(st.st_size) > maxBytes) {
-    error = "File too large: " + std::to_string(st.st_size) + " bytes (the limit is " +
-            std::to_string(maxBytes >> 20) + " MB)";
+  const uint64_t size = uint64_t(st.st_size);
+  if (size > maxBytes) {
+    error = "Fichier trop grand : " + std::to_string(size) + " octets (la limite est de " +
+            std::to_string(maxBytes >> 20) + " Mo)";
     return false;
   }
-  std::vector<uint8_t> data(size_t(st.st_size));
-  size_t have = 0;
-  for (;;) {
-    if (have == data.size()) {
-      // The file grew since fstat: read on, within the limit.
-      if (data.size() >= maxBytes) {
-        uint8_t probe;
-        const ssize_t n = ::read(fd.get(), &probe, 1);
-        if (n == 0) break;
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return Fail(error, errno);
-        error = "File too large (the limit is " + std::to_string(maxBytes >> 20) + " MB)";
-        return false;
-      }
-      data.resize(std::min<uint64_t>(maxBytes, data.size() + 65536));
-    }
-    const ssize_t n = ::read(fd.get(), data.data() + have, data.size() - have);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Fail(error, errno);
-    }
-    if (n == 0) break;
-    have += size_t(n);
+  // What grows after fstat is not read: the file is taken as it was then.
+  FileBytes data(size);
+  const size_t start = std::min<size_t>(size, StartBytes);
+  ssize_t have = ReadUpTo(fd.get(), data.data(), start);
+  if (have < 0) return Fail(error, errno);
+  if (check && !check(data.data(), size_t(have), size_t(have) < start ? uint64_t(have) : size, error))
+    return false;
+  if (size_t(have) == start && start < size) {
+    const ssize_t rest = ReadUpTo(fd.get(), data.data() + start, size - start);
+    if (rest < 0) return Fail(error, errno);
+    have += rest;
   }
-  data.resize(have);
+  data.resize(size_t(have));
   bytes = std::move(data);
   return true;
 }
@@ -130,7 +136,13 @@ bool WriteFileAtomically(const std::string& path, const uint8_t* data, size_t si
   struct stat st;
   if (::stat(target.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return Fail(error, EISDIR);
-    if (S_ISREG(st.st_mode)) mode = st.st_mode & 07777;
+    if (S_ISREG(st.st_mode)) {
+      // A file its owner made read-only stays as it is, as a write in place
+      // would leave it, though the folder would let it be replaced.
+      if (::access(target.c_str(), W_OK) != 0) return Fail(error, errno);
+      if ((st.st_mode & 0222) == 0) return Fail(error, EACCES);
+      mode = st.st_mode & 07777;
+    }
   }
   const size_t slash = target.rfind('/');
   std::string temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) +

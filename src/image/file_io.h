@@ -1,20 +1,51 @@
 // Files in and out of memory. A picture file is read whole before it is
 // decoded, so its name never reaches the decoder; a saved file is written
 // beside its final name and then renamed over it, so an existing file is
-// either replaced whole or left as it was, and nothing partial stays behind.
+// either replaced whole or left as it was, and nothing partial stays behind;
+// a file made read-only is refused, not replaced.
 // Failures come back as the system's message.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-// No JPEG of the decoder's largest size comes near this.
-constexpr uint64_t MaxReadBytes = uint64_t(1) << 30;
+// The decoder's whole budget (the file included) is 300 MB: a larger file
+// could only be refused once read.
+constexpr uint64_t MaxReadBytes = uint64_t(300) << 20;
 
-// path is in the file system's own encoding.
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error,
-                   uint64_t maxBytes = MaxReadBytes);
+// Bytes whose buffer is not cleared before the file is read into it.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  UninitialisedAllocator() = default;
+  template <typename U>
+  UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using FileBytes = std::vector<uint8_t, UninitialisedAllocator<uint8_t>>;
+
+// Looks at the first StartBytes of a file (fewer if it is shorter) and its
+// size before the rest is read; false, with a message, refuses the file.
+using StartCheck = std::function<bool(const uint8_t* start, size_t have, uint64_t fileSize, std::string& error)>;
+constexpr size_t StartBytes = 64 * 1024;
+
+// Reads the file once, into a buffer of its size. path is in the file
+// system's own encoding.
+bool ReadWholeFile(const std::string& path, FileBytes& bytes, std::string& error,
+                   uint64_t maxBytes = MaxReadBytes, const StartCheck& check = {});
 
 bool WriteFileAtomically(const std::string& path, const uint8_t* data, size_t size, std::string& error);

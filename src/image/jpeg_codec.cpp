@@ -44,24 +44,54 @@ template <typename... Args>
 }
 
 // A progressive file may hold any number of scans, each a full pass over
-// the picture; the monitor runs between steps of every scan.
+// the picture. They are counted in the file before the first one is
+// decoded; the monitor, run between steps of every scan, is the backstop.
 struct ScanGuard {
   jpeg_progress_mgr pub;
   int maxScans;
 };
 
-void CountScans(j_common_ptr cinfo) {
+const char kTooManyScans[] = "Trop de passes dans le fichier JPEG (plus de %d)";
+
+void WatchScans(j_common_ptr cinfo) {
   const auto* guard = reinterpret_cast<const ScanGuard*>(cinfo->progress);
   if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > guard->maxScans)
-    Refuse(cinfo, "Too many scans in JPEG file (more than %d)", guard->maxScans);
+    Refuse(cinfo, kTooManyScans, guard->maxScans);
+}
+
+// Start-of-scan markers from the reader's position on, stopping once more
+// than limit are seen. Entropy-coded data holds no other 0xFF than stuffed
+// ones (0xFF 0x00) and restart markers, so a marker is found by memchr.
+int CountScanMarkers(const uint8_t* p, const uint8_t* end, int limit) {
+  int scans = 0;
+  while (p < end && scans <= limit) {
+    p = static_cast<const uint8_t*>(std::memchr(p, 0xFF, size_t(end - p)));
+    if (!p) break;
+    while (p < end && *p == 0xFF) ++p;  // fill bytes
+    if (p >= end) break;
+    const uint8_t m = *p++;
+    if (m == 0x00 || (m >= 0xD0 && m <= 0xD7) || m == 0x01 || m == 0xD8) continue;
+    if (m == 0xD9) break;  // end of image
+    if (end - p < 2) break;
+    const size_t length = size_t(p[0]) << 8 | p[1];
+    if (m == 0xDA) ++scans;
+    // A scan's header is followed by its data, which the search walks; any
+    // other segment is skipped whole.
+    p += std::min<size_t>(length, size_t(end - p));
+  }
+  return scans;
 }
 
 constexpr long long kMegabyte = 1 << 20;
 
 // A file read in more than one scan keeps every DCT coefficient of the
 // picture until its last scan: 128 bytes per 8 x 8 block of each component.
+bool MultiScan(const jpeg_decompress_struct& cinfo) {
+  return cinfo.progressive_mode || cinfo.comps_in_scan < cinfo.num_components;
+}
+
 long long WholeImageBytes(const jpeg_decompress_struct& cinfo) {
-  if (!cinfo.progressive_mode && cinfo.comps_in_scan >= cinfo.num_components) return 0;
+  if (!MultiScan(cinfo)) return 0;
   long long bytes = 0;
   for (int ci = 0; ci < cinfo.num_components; ++ci) {
     const jpeg_component_info& c = cinfo.comp_info[ci];
@@ -72,18 +102,67 @@ long long WholeImageBytes(const jpeg_decompress_struct& cinfo) {
   return bytes;
 }
 
-void CheckLimits(jpeg_decompress_struct* cinfo, const JpegLimits& limits) {
+// The library's row buffers: a few rows of blocks of each component at
+// full width (the context rows of upsampling and smoothing), and a row of
+// output pixels.
+long long RowBytes(const jpeg_decompress_struct& cinfo) {
+  long long bytes = 4LL * cinfo.image_width * 4;
+  for (int ci = 0; ci < cinfo.num_components; ++ci) {
+    const jpeg_component_info& c = cinfo.comp_info[ci];
+    bytes += 3LL * c.width_in_blocks * DCTSIZE * c.v_samp_factor * DCTSIZE;
+  }
+  return bytes;
+}
+
+void RefuseMemory(jpeg_decompress_struct* cinfo, long long bytes, const JpegLimits& limits) {
+  Refuse(reinterpret_cast<j_common_ptr>(cinfo),
+         "Image trop grande : %u x %u pixels, dont le décodage demande %lld Mo (la limite est de %lld Mo)",
+         cinfo->image_width, cinfo->image_height, (bytes + kMegabyte - 1) / kMegabyte,
+         static_cast<long long>(limits.maxMemory / kMegabyte));
+}
+
+// What the header alone shows: the pixel count, the memory every decode of
+// the file needs whatever it delivers (the file and the whole-image
+// buffers), and, when the whole file is at hand, its number of scans.
+void CheckLimits(jpeg_decompress_struct* cinfo, const JpegLimits& limits, uint64_t fileBytes,
+                 const uint8_t* rest, const uint8_t* end) {
   const auto common = reinterpret_cast<j_common_ptr>(cinfo);
   const unsigned w = cinfo->image_width, h = cinfo->image_height;
   if (static_cast<long long>(w) * h > limits.maxPixels)
-    Refuse(common, "Image too large: %u x %u pixels (the limit is %lld megapixels)", w, h,
+    Refuse(common, "Image trop grande : %u x %u pixels (la limite est de %lld mégapixels)", w, h,
            static_cast<long long>(limits.maxPixels / 1000000));
-  const long long bytes = WholeImageBytes(*cinfo);
-  if (bytes > limits.maxMemory)
-    Refuse(common,
-           "Image too large to decode in several scans: %u x %u pixels need %lld MB (the limit is %lld MB)", w, h,
-           (bytes + kMegabyte - 1) / kMegabyte, static_cast<long long>(limits.maxMemory / kMegabyte));
+  const long long file = static_cast<long long>(fileBytes);
+  if (cinfo->arith_code && file > limits.maxArithmeticBytes)
+    Refuse(common, "Image trop grande : %u x %u pixels en %lld Mo de codage arithmétique (la limite est de %lld Mo)",
+           w, h, (file + kMegabyte - 1) / kMegabyte, static_cast<long long>(limits.maxArithmeticBytes / kMegabyte));
+  if (!cinfo->arith_code && cinfo->progressive_mode && file > limits.maxProgressiveBytes)
+    Refuse(common, "Image trop grande : %u x %u pixels en %lld Mo de codage progressif (la limite est de %lld Mo)",
+           w, h, (file + kMegabyte - 1) / kMegabyte, static_cast<long long>(limits.maxProgressiveBytes / kMegabyte));
+  const long long bytes = file + WholeImageBytes(*cinfo) + RowBytes(*cinfo);
+  if (bytes > limits.maxMemory) RefuseMemory(cinfo, bytes, limits);
+  // The first scan's header has been read: one scan so far.
+  if (rest && MultiScan(*cinfo) && 1 + CountScanMarkers(rest, end, limits.maxScans) > limits.maxScans)
+    Refuse(common, kTooManyScans, limits.maxScans);
 }
+
+// A source over the first bytes of a longer file: where they end, the
+// reader suspends instead of taking the file for cut short.
+struct PrefixSource {
+  jpeg_source_mgr pub;
+};
+
+void PrefixInit(j_decompress_ptr) {}
+boolean PrefixFill(j_decompress_ptr) { return FALSE; }
+void PrefixSkip(j_decompress_ptr cinfo, long count) {
+  jpeg_source_mgr* src = cinfo->src;
+  if (count <= 0) return;
+  // What is skipped beyond the prefix is never needed: the reader suspends
+  // at its next byte.
+  const size_t n = std::min(static_cast<size_t>(count), src->bytes_in_buffer);
+  src->next_input_byte += n;
+  src->bytes_in_buffer -= n;
+}
+void PrefixTerm(j_decompress_ptr) {}
 
 // Adobe applications write CMYK with every sample inverted (255 = no ink);
 // libjpeg hands the samples over as stored.
@@ -100,9 +179,11 @@ void CmykToWords(uint32_t* words, int32_t n, bool inverted) {
 struct DecodeJob {
   const uint8_t* data;
   size_t size;
+  uint64_t fileSize;  // more than size when data is only the file's start
   JpegRequest request;
   JpegLimits limits;
   bool headerOnly;
+  bool undecided;  // the header goes on past the start at hand
   int32_t fileWidth;
   int32_t fileHeight;
   DecodedImage* out;  // owned by the caller
@@ -113,6 +194,7 @@ bool RunDecode(DecodeJob* job) {
   jpeg_decompress_struct cinfo;
   ErrorManager err;
   ScanGuard guard;
+  PrefixSource prefix;
   InstallErrorManager(reinterpret_cast<j_common_ptr>(&cinfo), &err);
   if (setjmp(err.jump)) {
     jpeg_destroy_decompress(&cinfo);
@@ -121,12 +203,29 @@ bool RunDecode(DecodeJob* job) {
   }
   jpeg_create_decompress(&cinfo);
   cinfo.mem->max_memory_to_use = static_cast<long>(job->limits.maxMemory);
-  guard.pub.progress_monitor = CountScans;
+  guard.pub.progress_monitor = WatchScans;
   guard.maxScans = job->limits.maxScans;
   cinfo.progress = &guard.pub;
-  jpeg_mem_src(&cinfo, job->data, static_cast<unsigned long>(job->size));
-  jpeg_read_header(&cinfo, TRUE);
-  CheckLimits(&cinfo, job->limits);
+  const bool whole = job->fileSize <= job->size;
+  if (whole) {
+    jpeg_mem_src(&cinfo, job->data, static_cast<unsigned long>(job->size));
+  } else {
+    prefix.pub.next_input_byte = job->data;
+    prefix.pub.bytes_in_buffer = job->size;
+    prefix.pub.init_source = PrefixInit;
+    prefix.pub.fill_input_buffer = PrefixFill;
+    prefix.pub.skip_input_data = PrefixSkip;
+    prefix.pub.resync_to_restart = jpeg_resync_to_restart;
+    prefix.pub.term_source = PrefixTerm;
+    cinfo.src = &prefix.pub;
+  }
+  if (jpeg_read_header(&cinfo, TRUE) == JPEG_SUSPENDED) {
+    job->undecided = true;
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+  }
+  CheckLimits(&cinfo, job->limits, job->fileSize, whole ? cinfo.src->next_input_byte : nullptr,
+              job->data + job->size);
   job->fileWidth = static_cast<int32_t>(cinfo.image_width);
   job->fileHeight = static_cast<int32_t>(cinfo.image_height);
   if (job->headerOnly) {
@@ -139,6 +238,15 @@ bool RunDecode(DecodeJob* job) {
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   const bool inverted = cinfo.saw_Adobe_marker;
   cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBX;
+  // Now the pixels delivered are known too.
+  jpeg_calc_output_dimensions(&cinfo);
+  {
+    const long long keptW = std::min<long long>(cinfo.output_width, std::max(job->request.maxColumns, 0));
+    const long long keptH = std::min<long long>(cinfo.output_height, std::max(job->request.maxRows, 0));
+    const long long bytes = static_cast<long long>(job->fileSize) + WholeImageBytes(cinfo) + RowBytes(cinfo) +
+                            keptW * keptH * 4;
+    if (bytes > job->limits.maxMemory) RefuseMemory(&cinfo, bytes, job->limits);
+  }
   jpeg_start_decompress(&cinfo);
 
   const auto outW = static_cast<int32_t>(cinfo.output_width);
@@ -213,6 +321,7 @@ DecodeJob MakeJob(const uint8_t* data, size_t size, const JpegRequest& request, 
   DecodeJob job{};
   job.data = data;
   job.size = size;
+  job.fileSize = size;
   job.request = request;
   job.limits = limits;
   job.headerOnly = headerOnly;
@@ -221,6 +330,18 @@ DecodeJob MakeJob(const uint8_t* data, size_t size, const JpegRequest& request, 
 }
 
 }  // namespace
+
+bool CheckJpegStart(const uint8_t* start, size_t have, uint64_t fileSize, std::string& error,
+                    const JpegLimits& limits) {
+  if (have == 0) return true;  // an empty file: the decoder says so
+  DecodeJob job = MakeJob(start, have, {}, limits, true, nullptr);
+  job.fileSize = std::max<uint64_t>(fileSize, have);
+  if (!RunDecode(&job)) {
+    error = job.message;
+    return false;
+  }
+  return true;
+}
 
 bool ReadJpegSize(const uint8_t* data, size_t size, int32_t& width, int32_t& height, std::string& error,
                   const JpegLimits& limits) {

@@ -19,10 +19,18 @@ struct DecodedImage {
 
 struct JpegLimits {
   int64_t maxPixels = 300'000'000;       // declared width x height
-  // libjpeg's whole-image buffers, in bytes: a progressive 4:4:4 file of
-  // 89 megapixels, or 4:2:0 of 179; a single-scan file needs none.
-  int64_t maxMemory = int64_t(512) << 20;
-  int32_t maxScans = 100;
+  // All a decode needs, in bytes: the file held in memory, libjpeg's
+  // whole-image buffers (a file read in several scans keeps every DCT
+  // coefficient of the picture until its last scan: a progressive 4:2:0
+  // file of about 100 megapixels fills them alone) and the pixels delivered.
+  int64_t maxMemory = int64_t(300) << 20;
+  int32_t maxScans = 100;  // counted in the file before its first scan is decoded
+  // The time of a decode follows the size of its entropy-coded data: here
+  // about 260 MB a second for a single-scan Huffman file, 64 for a
+  // progressive one and 10 for arithmetic coding, which these keep near a
+  // second.
+  int64_t maxProgressiveBytes = int64_t(64) << 20;
+  int64_t maxArithmeticBytes = int64_t(10) << 20;
 };
 
 // Which part of the picture to decode, and at which scale.
@@ -35,6 +43,13 @@ struct JpegRequest {
   int32_t firstRow = 0;            // counted from here (a corner other than the top-left)
   int32_t firstColumn = 0;
 };
+
+// Looks at the first bytes of a file of fileSize bytes before the rest is
+// read: a file that does not start as a JPEG, or whose header (when it lies
+// within those bytes) already asks for more than the limits, is refused with
+// the message the full decode would give. True when nothing is wrong yet.
+bool CheckJpegStart(const uint8_t* start, size_t have, uint64_t fileSize, std::string& error,
+                    const JpegLimits& limits = {});
 
 // The file's own width and height, once its header passed the limits.
 bool ReadJpegSize(const uint8_t* data, size_t size, int32_t& width, int32_t& height,

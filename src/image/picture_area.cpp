@@ -43,14 +43,22 @@ void PictureArea::Resize(int frameWidth, int frameHeight) {
 }
 
 void PictureArea::SetLoadedPicture(const QImage& whole, const QImage& topLeft) {
+  decodeView_ = {};
+  pendingView_ = false;
   whole_ = AsSurface(whole);
   topLeft_ = AsSurface(topLeft);
   RenderLoaded();
 }
 
-void PictureArea::LoadPicture(int frameWidth, int frameHeight, const QImage& whole, const QImage& topLeft) {
+void PictureArea::LoadPicture(int frameWidth, int frameHeight, const QImage& whole, const QImage& topLeft,
+                              ViewDecoder decodeView) {
   Resize(frameWidth, frameHeight);
-  SetLoadedPicture(whole, topLeft);
+  whole_ = AsSurface(whole);
+  topLeft_ = AsSurface(topLeft);
+  pendingStretch_ = !stretch_;
+  pendingView_ = decodeView && (pendingStretch_ ? whole_ : topLeft_).isNull();
+  decodeView_ = pendingView_ ? std::move(decodeView) : ViewDecoder{};
+  RenderLoaded();
 }
 
 void PictureArea::SetStretch(bool on) {
@@ -59,6 +67,12 @@ void PictureArea::SetStretch(bool on) {
 }
 
 void PictureArea::RenderLoaded() {
+  if (pendingView_ && stretch_ == pendingStretch_) {
+    // Asked for once: a view that cannot be decoded shows the panel grey.
+    pendingView_ = false;
+    (stretch_ ? whole_ : topLeft_) = AsSurface(decodeView_(stretch_));
+    decodeView_ = {};
+  }
   const int w = width(), h = height();
   QImage shown = MakeSurface(w, h);
   if (!shown.isNull())

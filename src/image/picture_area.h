@@ -6,6 +6,8 @@
 // unstretched one (an opened file keeps no full-size copy).
 #pragma once
 
+#include <functional>
+
 #include <QFrame>
 #include <QImage>
 #include <QPointF>
@@ -25,8 +27,14 @@ class PictureArea : public QWidget {
 
   void SetLoadedPicture(const QImage& picture) { SetLoadedPicture(picture, picture); }
   void SetLoadedPicture(const QImage& whole, const QImage& topLeft);
-  // A new frame size and loaded picture at once, drawn once.
-  void LoadPicture(int frameWidth, int frameHeight, const QImage& whole, const QImage& topLeft);
+  // Makes the view of a picture that an open left out (true: the whole
+  // picture for the stretched display), or a null image when it cannot.
+  using ViewDecoder = std::function<QImage(bool stretch)>;
+  // A new frame size and loaded picture at once, drawn once. The view for
+  // the stretch setting other than the present one, when null, is made by
+  // decodeView the first time it is shown.
+  void LoadPicture(int frameWidth, int frameHeight, const QImage& whole, const QImage& topLeft,
+                   ViewDecoder decodeView = {});
   // Shows the loaded picture again by the stretch rule, over whatever was
   // painted since it was loaded.
   void ShowLoadedPicture() { RenderLoaded(); }
@@ -62,6 +70,9 @@ class PictureArea : public QWidget {
   QFrame* frame_;
   QImage whole_;
   QImage topLeft_;
+  ViewDecoder decodeView_;  // dropped once it has been asked
+  bool pendingView_ = false;   // the view of !pendingStretch_ is still to be made
+  bool pendingStretch_ = false;
   bool stretch_ = true;
   QImage shown_;
 };

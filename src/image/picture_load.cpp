@@ -1,7 +1,8 @@
 // libjpeg's DCT scaling does most of the reduction while decoding, at the
 // smallest scale that still leaves at least W x H pixels; the last step to
 // W x H is an area average. The unstretched corner needs the file's own
-// pixels, so a large file is decoded a second time, only down to row 650.
+// pixels: for a large file that is a decode of its own, only down to row 650,
+// made only when that view is shown.
 #include "image/picture_load.h"
 
 #include <algorithm>
@@ -42,26 +43,48 @@ DecodedImage Resized(const DecodedImage& from, int32_t w, int32_t h) {
 
 }  // namespace
 
+bool DecodePictureView(const uint8_t* data, size_t size, const OpenedPicture& opened, bool stretch,
+                       DecodedImage& out, std::string& error, const JpegLimits& limits) {
+  const int32_t areaW = AreaSide(opened.frame.width), areaH = AreaSide(opened.frame.height);
+  JpegRequest request;
+  if (stretch) {
+    request.scaleEighths = ScaleEighths(opened.width, opened.height, areaW, areaH);
+    DecodedImage scaled;
+    if (!DecodeJpeg(data, size, request, scaled, error, limits)) return false;
+    out = Resized(scaled, areaW, areaH);
+  } else {
+    request.maxRows = MaxSide;
+    request.maxColumns = MaxSide;
+    if (!DecodeJpeg(data, size, request, out, error, limits)) return false;
+  }
+  return true;
+}
+
 bool OpenJpegPicture(const uint8_t* data, size_t size, OpenedPicture& out, std::string& error,
-                     const JpegLimits& limits) {
+                     const JpegLimits& limits, PictureViews views) {
   OpenedPicture picture;
   if (!ReadJpegSize(data, size, picture.width, picture.height, error, limits)) return false;
   picture.frame = FitPictureArea(picture.width, picture.height);
   const int32_t areaW = AreaSide(picture.frame.width), areaH = AreaSide(picture.frame.height);
-  JpegRequest request;
-  request.scaleEighths = ScaleEighths(picture.width, picture.height, areaW, areaH);
-  DecodedImage scaled;
-  if (!DecodeJpeg(data, size, request, scaled, error, limits)) return false;
-  if (request.scaleEighths == 8) {
-    picture.topLeft = Crop(scaled, MaxSide, MaxSide);
+  // A photo stored turned is made upright from its scaled whole and a corner
+  // decode of its own, so both views are ready when the open ends.
+  const bool turned = FindExifOrientation(data, size) != 1;
+  if (ScaleEighths(picture.width, picture.height, areaW, areaH) == 8) {
+    // Decoded at its own size the picture is at most a little larger than
+    // the area: both views come from one decode.
+    DecodedImage full;
+    if (!DecodeJpeg(data, size, JpegRequest{}, full, error, limits)) return false;
+    picture.topLeft = Crop(full, MaxSide, MaxSide);
+    picture.whole = Resized(full, areaW, areaH);
   } else {
-    JpegRequest corner;
-    corner.maxRows = MaxSide;
-    corner.maxColumns = MaxSide;
-    if (!DecodeJpeg(data, size, corner, picture.topLeft, error, limits)) return false;
+    if ((turned || views != PictureViews::Unstretched) &&
+        !DecodePictureView(data, size, picture, true, picture.whole, error, limits))
+      return false;
+    if (!turned && views != PictureViews::Stretched &&
+        !DecodePictureView(data, size, picture, false, picture.topLeft, error, limits))
+      return false;
   }
-  picture.whole = Resized(scaled, areaW, areaH);
-  if (!TurnUpright(data, size, picture, error, limits)) return false;
+  if (turned && !TurnUpright(data, size, picture, error, limits)) return false;
   out = std::move(picture);
   return true;
 }

@@ -3,7 +3,9 @@
 // pictures rather than its own full-size pixels: the whole picture scaled to
 // the fitted area (what "Stretch" on shows) and its top-left corner at its
 // own size (what "Stretch" off shows), so a 60-megapixel photograph never
-// costs more than a few megabytes once open.
+// costs more than a few megabytes once open. Each is a decode of its own
+// (the corner at full scale, the whole at a reduced one), so an open decodes
+// only the one that is shown, and the other waits until it is asked for.
 #pragma once
 
 #include <cstddef>
@@ -22,9 +24,18 @@ struct OpenedPicture {
   DecodedImage topLeft;   // the file's own pixels from the top-left corner, at most MaxSide x MaxSide
 };
 
-// On failure returns false with the library's message and leaves out unchanged.
+enum class PictureViews { Both, Stretched, Unstretched };
+
+// Decodes the header and the views asked for; a picture no larger than the
+// picture area gives both from one decode. On failure returns false with
+// the library's message and leaves out unchanged.
 bool OpenJpegPicture(const uint8_t* data, size_t size, OpenedPicture& out, std::string& error,
-                     const JpegLimits& limits = {});
+                     const JpegLimits& limits = {}, PictureViews views = PictureViews::Both);
+
+// The view an open left out, from the same file: the whole picture scaled
+// (stretch) or the corner. On failure returns false with the library's message.
+bool DecodePictureView(const uint8_t* data, size_t size, const OpenedPicture& opened, bool stretch,
+                       DecodedImage& out, std::string& error, const JpegLimits& limits = {});
 
 inline WordsView View(const DecodedImage& image) {
   return {image.pixels.data(), image.width, image.width, image.height};

@@ -15,6 +15,7 @@
 #include "ops/hue_bands.h"
 #include "ops/percent_bands.h"
 #include "ops/rgb_cube.h"
+#include "image/command_guard.h"
 #include "ui/controls.h"
 #include "ui/list_popup.h"
 
@@ -52,7 +53,7 @@ OperationPanel::OperationPanel(QWidget* parent, ImageCommands& commands)
   SpdImg2 = MakeSpeedButton(this, "SpdImg2", QStringLiteral("Img 2"), QRect(4, 28, 84, 22),
                             QStringLiteral(" Rappel Image 2 "));
   SpdImg2->setEnabled(false);
-  connect(Spd00, &QToolButton::clicked, this, [this] { Spd00Click(); });
+  connect(Spd00, &QToolButton::clicked, this, Guarded([this] { Spd00Click(); }));
 
   int y = 52;
   auto title = [&](const char* text) {
@@ -74,7 +75,7 @@ OperationPanel::OperationPanel(QWidget* parent, ImageCommands& commands)
           MakeSpeedButton(this, b.name, QString::fromUtf8(b.caption), cell(i++, perRow));
       const int argument = b.argument;
       connect(button, &QToolButton::clicked, this,
-              [this, click, argument] { (this->*click)(argument); });
+              Guarded([this, click, argument] { (this->*click)(argument); }));
     }
     y += (i + perRow - 1) / perRow * (kButtonHeight + 1) + 1;
   };
@@ -128,16 +129,16 @@ OperationPanel::OperationPanel(QWidget* parent, ImageCommands& commands)
                                     QStringLiteral(" Noir et blanc RGB "));
   QToolButton* negative = MakeSpeedButton(this, "SpeedButton36", QStringLiteral("Nég."),
                                           cell(2, 3), QStringLiteral(" Négatif "));
-  connect(nhsl, &QToolButton::clicked, this, [this] { SpeedButton35Click(); });
-  connect(ny, &QToolButton::clicked, this, [this] { ToneClick(ToneKind::LumaGrey); });
-  connect(negative, &QToolButton::clicked, this, [this] { ToneClick(ToneKind::Negative); });
+  connect(nhsl, &QToolButton::clicked, this, Guarded([this] { SpeedButton35Click(); }));
+  connect(ny, &QToolButton::clicked, this, Guarded([this] { ToneClick(ToneKind::LumaGrey); }));
+  connect(negative, &QToolButton::clicked, this, Guarded([this] { ToneClick(ToneKind::Negative); }));
   y += kButtonHeight + 3;
 
   // The two long captions take the smaller size to fit the column.
   QToolButton* lighten = wide("SpeedButton1", "Eclaircissement", 8);
   QToolButton* darken = wide("SpeedButton2", "Obscurcissement", 8);
-  connect(lighten, &QToolButton::clicked, this, [this] { ToneClick(ToneKind::Lighten); });
-  connect(darken, &QToolButton::clicked, this, [this] { ToneClick(ToneKind::Darken); });
+  connect(lighten, &QToolButton::clicked, this, Guarded([this] { ToneClick(ToneKind::Lighten); }));
+  connect(darken, &QToolButton::clicked, this, Guarded([this] { ToneClick(ToneKind::Darken); }));
   y += 2;
 
   title("Gamma");
@@ -150,19 +151,19 @@ OperationPanel::OperationPanel(QWidget* parent, ImageCommands& commands)
   LimitPopupRows(ComboBox1, 15);
   SetIndexSilently(ComboBox1, GammaDefaultIndex);
   connect(ComboBox1, &QComboBox::currentIndexChanged, this,
-          [this](int index) { ComboBox1Change(index); });
+          Guarded([this](int index) { ComboBox1Change(index); }));
   QToolButton* plus = MakeSpeedButton(this, "SpeedButton43", QStringLiteral("+"),
                                       QRect(kLeft + 53, y + 1, 15, kButtonHeight));
   QToolButton* minus = MakeSpeedButton(this, "SpeedButton51", QStringLiteral("-"),
                                        QRect(kLeft + 69, y + 1, 15, kButtonHeight));
-  connect(plus, &QToolButton::clicked, this, [this] { SpeedButton43Click(); });
-  connect(minus, &QToolButton::clicked, this, [this] { SpeedButton51Click(); });
+  connect(plus, &QToolButton::clicked, this, Guarded([this] { SpeedButton43Click(); }));
+  connect(minus, &QToolButton::clicked, this, Guarded([this] { SpeedButton51Click(); }));
   y += 22 + 3;
 
   QToolButton* up = wide("SpeedButton6", "Contraste  +", 9);
   QToolButton* down = wide("SpeedButton7", "Contraste  -", 9);
-  connect(up, &QToolButton::clicked, this, [this] { ToneClick(ToneKind::ContrastUp); });
-  connect(down, &QToolButton::clicked, this, [this] { ToneClick(ToneKind::ContrastDown); });
+  connect(up, &QToolButton::clicked, this, Guarded([this] { ToneClick(ToneKind::ContrastUp); }));
+  connect(down, &QToolButton::clicked, this, Guarded([this] { ToneClick(ToneKind::ContrastDown); }));
   y += 4;
 
   // "Suppression des" / "pixels isolés": the square sizes, then "Delta".

@@ -3,6 +3,7 @@
 // cannot be written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ std::vector<uint8_t> Bytes(size_t n, uint8_t seed) {
   return bytes;
 }
 
+std::vector<uint8_t> Plain(const FileBytes& bytes) { return {bytes.begin(), bytes.end()}; }
+
 bool Write(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
   return WriteFileAtomically(path, bytes.data(), bytes.size(), error);
 }
@@ -32,10 +35,10 @@ TEST(ReadWholeFile, ReadsAnyNameAndReportsTheSystemsMessage) {
   for (const char* name : {"plain.jpg", "avec espace é.JPG", "写真 фото.jpg", ".hidden", "a\nb.jpg"}) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(WriteBytes(dir.File(name), content));
-    std::vector<uint8_t> read;
+    FileBytes read;
     std::string error;
     ASSERT_TRUE(ReadWholeFile(dir.File(name), read, error)) << error;
-    EXPECT_EQ(read, content);
+    EXPECT_EQ(Plain(read), content);
   }
   ASSERT_TRUE(WriteBytes(dir.File("empty.jpg"), {}));
   ASSERT_EQ(::mkfifo(dir.File("pipe.jpg").c_str(), 0600), 0);
@@ -45,26 +48,90 @@ TEST(ReadWholeFile, ReadsAnyNameAndReportsTheSystemsMessage) {
     const char* message;  // empty: read, with nothing in it
   };
   for (const Case& c : {Case{"missing.jpg", "No such file or directory"}, Case{"folder.jpg", "Is a directory"},
-                        Case{"pipe.jpg", "Not a regular file"}, Case{"empty.jpg", ""},
+                        Case{"pipe.jpg", "Pas un fichier ordinaire"}, Case{"empty.jpg", ""},
                         Case{"plain.jpg/x.jpg", "Not a directory"}}) {
     SCOPED_TRACE(c.name);
-    std::vector<uint8_t> read{9};
+    FileBytes read{9};
     std::string error;
     const bool ok = ReadWholeFile(dir.File(c.name), read, error);
     EXPECT_EQ(ok, *c.message == '\0');
     EXPECT_EQ(error, c.message);
-    EXPECT_EQ(read, ok ? std::vector<uint8_t>{} : std::vector<uint8_t>{9});
+    EXPECT_EQ(Plain(read), ok ? std::vector<uint8_t>{} : std::vector<uint8_t>{9});
   }
 }
 
 TEST(ReadWholeFile, RefusesAFileOverTheLimitBeforeReadingIt) {
   ScratchDir dir;
   ASSERT_TRUE(WriteBytes(dir.File("big.jpg"), Bytes(3 << 20, 2)));
-  std::vector<uint8_t> read;
+  FileBytes read;
   std::string error;
   EXPECT_FALSE(ReadWholeFile(dir.File("big.jpg"), read, error, 2 << 20));
-  EXPECT_EQ(error, "File too large: 3145728 bytes (the limit is 2 MB)");
+  EXPECT_EQ(error, "Fichier trop grand : 3145728 octets (la limite est de 2 Mo)");
   EXPECT_TRUE(read.empty());
+}
+
+// The start of a file is looked at before the rest is read: a refusal there
+// costs one small read whatever the file's size, and an accepted file is read
+// into a buffer of exactly its size.
+TEST(ReadWholeFile, LooksAtTheStartBeforeReadingTheRest) {
+  ScratchDir dir;
+  const std::string zeros = dir.File("zeros.jpg");
+  ASSERT_TRUE(WriteBytes(zeros, {}));
+  ASSERT_EQ(::truncate(zeros.c_str(), off_t(200) << 20), 0);  // sparse: no disk used
+  size_t seen = 0;
+  uint64_t told = 0;
+  const StartCheck refuse = [&](const uint8_t* start, size_t have, uint64_t size, std::string& error) {
+    seen = have;
+    told = size;
+    if (start[0] == 0xFF) return true;
+    error = "refused";
+    return false;
+  };
+  FileBytes read{9};
+  std::string error;
+  EXPECT_FALSE(ReadWholeFile(zeros, read, error, MaxReadBytes, refuse));
+  EXPECT_EQ(error, "refused");
+  EXPECT_EQ(seen, StartBytes);
+  EXPECT_EQ(told, uint64_t(200) << 20);
+  EXPECT_EQ(Plain(read), std::vector<uint8_t>{9});
+
+  for (size_t n : {size_t(1), StartBytes - 1, StartBytes, StartBytes + 1, size_t(3) << 20}) {
+    SCOPED_TRACE(n);
+    std::vector<uint8_t> content = Bytes(n, 4);
+    content[0] = 0xFF;
+    ASSERT_TRUE(WriteBytes(dir.File("file.jpg"), content));
+    FileBytes whole;
+    ASSERT_TRUE(ReadWholeFile(dir.File("file.jpg"), whole, error, MaxReadBytes, refuse)) << error;
+    EXPECT_EQ(Plain(whole), content);
+    EXPECT_EQ(whole.capacity(), n);
+    EXPECT_EQ(seen, std::min(n, StartBytes));
+    EXPECT_EQ(told, n);
+  }
+}
+
+// A file its owner made read-only is not replaced, though its folder would
+// let the rename through; the message is the one a write in place gets.
+TEST(WriteFileAtomically, ReadOnlyFileStaysAsItIs) {
+  ScratchDir dir;
+  const std::string path = dir.File("garde.jpg");
+  ASSERT_TRUE(WriteBytes(path, Bytes(3000, 6)));
+  std::string error;
+  for (mode_t mode : {0444, 0400, 0000}) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    EXPECT_FALSE(Write(path, Bytes(10, 7), error));
+    EXPECT_EQ(error, "Permission denied");
+    ::chmod(path.c_str(), 0644);
+    EXPECT_EQ(ReadBytes(path), Bytes(3000, 6));
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"garde.jpg"});
+  }
+  // Through a link to it, the same.
+  ASSERT_EQ(::symlink("garde.jpg", dir.File("lien.jpg").c_str()), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  EXPECT_FALSE(Write(dir.File("lien.jpg"), Bytes(10, 7), error));
+  EXPECT_EQ(error, "Permission denied");
+  ::chmod(path.c_str(), 0644);
+  EXPECT_EQ(ReadBytes(path), Bytes(3000, 6));
 }
 
 TEST(WriteFileAtomically, NewAndReplacedFiles) {

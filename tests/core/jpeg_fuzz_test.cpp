@@ -4,6 +4,7 @@
 // with a message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,6 +76,34 @@ TEST(JpegFuzzEntry, DamagedAndHostileFiles) {
           ASSERT_TRUE(FuzzOneJpeg(bytes.data(), bytes.size()));
         }
       break;
+    }
+  }
+}
+
+// Small files that declare huge pictures or many scans, and changes to the
+// fields that declare them: each is refused from its header or opens within
+// the limits. Not put through the scattered changes above: a change that
+// leaves a huge picture acceptable costs a full-size decode each time.
+TEST(JpegFuzzEntry, HugeDeclarations) {
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } hostile[] = {
+      {"progressive arithmetic 16000 x 11000", DeclaringSize(16000, 11000, 0, true)},
+      {"12000 x 12000, 101 scans", DeclaringSize(12000, 12000, 101)},
+      {"2000 x 2000, 101 scans", DeclaringSize(2000, 2000, 101)},
+      {"3000 x 2000, 100 scans", DeclaringSize(3000, 2000, 100)},
+      {"baseline 65500 x 4580", DeclaringSize(65500, 4580, 1)},
+      {"baseline 65500 x 65500", DeclaringSize(65500, 65500, 1)},
+      {"grey progressive 12600 x 12600", DeclaringSize(12600, 12600, 0, false, JpegColour::Grey)},
+  };
+  for (const auto& h : hostile) {
+    SCOPED_TRACE(h.name);
+    EXPECT_TRUE(FuzzOneJpeg(h.bytes.data(), h.bytes.size()));
+    // Cuts in the headers, where the declarations are.
+    for (size_t n = 0; n < std::min<size_t>(h.bytes.size(), 700); n += 37) {
+      SCOPED_TRACE("cut at " + std::to_string(n));
+      ASSERT_TRUE(FuzzOneJpeg(h.bytes.data(), n));
     }
   }
 }

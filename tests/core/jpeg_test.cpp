@@ -195,11 +195,11 @@ std::vector<Refusal> Refusals() {
       {"text named .jpg", std::vector<uint8_t>(text.begin(), text.end()),
        "Not a JPEG file: starts with 0x6e 0x6f"},
       {"65500 x 65500 declared", WithDeclaredSize(baseline, 65500, 65500),
-       "Image too large: 65500 x 65500 pixels (the limit is 300 megapixels)"},
-      {"one pixel over the limit", baseline, "Image too large: 64 x 64 pixels (the limit is 0 megapixels)", tight},
-      {"101 scans", MakeJpeg(small, 64, 64, manyScans), "Too many scans in JPEG file (more than 100)"},
+       "Image trop grande : 65500 x 65500 pixels (la limite est de 300 mégapixels)"},
+      {"one pixel over the limit", baseline, "Image trop grande : 64 x 64 pixels (la limite est de 0 mégapixels)", tight},
+      {"101 scans", MakeJpeg(small, 64, 64, manyScans), "Trop de passes dans le fichier JPEG (plus de 100)"},
       {"progressive over the memory limit", MakeJpeg(small, 64, 64, progressive),
-       "Image too large to decode in several scans: 64 x 64 pixels need 1 MB (the limit is 0 MB)", littleMemory},
+       "Image trop grande : 64 x 64 pixels, dont le décodage demande 1 Mo (la limite est de 0 Mo)", littleMemory},
       {"header cut short", std::vector<uint8_t>(baseline.begin(), baseline.begin() + 30),
        "JPEG datastream contains no image"},
       {"12-bit samples", TestFile("monkey12.jpg"), "Unsupported JPEG data precision 12"},
@@ -233,10 +233,19 @@ TEST(DecodeJpeg, LimitsAreInclusive) {
   DecodedImage image;
   std::string error;
   EXPECT_TRUE(DecodeJpeg(baseline.data(), baseline.size(), {}, image, error, exact)) << error;
-  // A single-scan file needs no whole-image buffer, whatever the memory limit.
+  // A single-scan file needs no whole-image buffer: the file, its rows and
+  // its 256 KB of pixels fit in 400 KB, which the same picture in several
+  // scans passes by its 192 KB of coefficients.
   JpegLimits littleMemory;
-  littleMemory.maxMemory = 8 * 1024;
-  EXPECT_TRUE(DecodeJpeg(baseline.data(), baseline.size(), {}, image, error, littleMemory)) << error;
+  littleMemory.maxMemory = 400 * 1024;
+  const std::vector<uint32_t> picture = TestPicture(256, 256);
+  const std::vector<uint8_t> single = MakeJpeg(picture, 256, 256);
+  EXPECT_TRUE(DecodeJpeg(single.data(), single.size(), {}, image, error, littleMemory)) << error;
+  JpegRecipe progressive;
+  progressive.progressive = true;
+  const std::vector<uint8_t> scans = MakeJpeg(picture, 256, 256, progressive);
+  EXPECT_FALSE(DecodeJpeg(scans.data(), scans.size(), {}, image, error, littleMemory));
+  EXPECT_EQ(error, "Image trop grande : 256 x 256 pixels, dont le décodage demande 1 Mo (la limite est de 0 Mo)");
 }
 
 TEST(DecodeJpeg, DamagedScanDataStillOpens) {
@@ -315,6 +324,107 @@ TEST(OpenJpegPicture, LargePictureKeepsItsCornerAndAScaledWhole) {
     std::vector<uint32_t> reference(650 * 433);
     ResizeWords(View(full), reference.data(), 650, 650, 433);
     EXPECT_LT(MeanError(opened.whole.pixels, reference), 1.0);
+  }
+}
+
+TEST(OpenJpegPicture, AnOpenDecodesOnlyTheViewShown) {
+  const int w = 1500, h = 1000;
+  JpegRecipe r;
+  r.progressive = true;
+  const std::vector<uint8_t> bytes = MakeJpeg(TestPicture(w, h), w, h, r);
+  OpenedPicture both, stretched, unstretched;
+  std::string error;
+  ASSERT_TRUE(OpenJpegPicture(bytes.data(), bytes.size(), both, error)) << error;
+  ASSERT_TRUE(OpenJpegPicture(bytes.data(), bytes.size(), stretched, error, {}, PictureViews::Stretched));
+  ASSERT_TRUE(OpenJpegPicture(bytes.data(), bytes.size(), unstretched, error, {}, PictureViews::Unstretched));
+  EXPECT_TRUE(stretched.topLeft.pixels.empty());
+  EXPECT_EQ(stretched.whole.pixels, both.whole.pixels);
+  EXPECT_TRUE(unstretched.whole.pixels.empty());
+  EXPECT_EQ(unstretched.topLeft.pixels, both.topLeft.pixels);
+  // The other view, asked for later, is the one an open of both gives.
+  DecodedImage later;
+  ASSERT_TRUE(DecodePictureView(bytes.data(), bytes.size(), stretched, false, later, error)) << error;
+  EXPECT_EQ(later.pixels, both.topLeft.pixels);
+  ASSERT_TRUE(DecodePictureView(bytes.data(), bytes.size(), unstretched, true, later, error)) << error;
+  EXPECT_EQ(later.pixels, both.whole.pixels);
+}
+
+// What the header alone says a decode needs: the file, the coefficients of a
+// file in several scans (128 bytes per block of each component, rounded to
+// whole MCUs), the pixels; refused over 300 MB. The files are a few
+// kilobytes that declare the size.
+TEST(ReadJpegSize, MemoryNeedFromTheHeader) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* message;  // empty: accepted
+  };
+  const Case cases[] = {
+      {"progressive 4:2:0 9800 x 9800 (275 Mo of coefficients)", DeclaringSize(9800, 9800, 0), ""},
+      {"progressive 4:2:0 10400 x 10400 (310 Mo)", DeclaringSize(10400, 10400, 0),
+       "Image trop grande : 10400 x 10400 pixels, dont le décodage demande 311 Mo (la limite est de 300 Mo)"},
+      {"progressive arithmetic 16000 x 11000", DeclaringSize(16000, 11000, 0, true),
+       "Image trop grande : 16000 x 11000 pixels, dont le décodage demande 506 Mo (la limite est de 300 Mo)"},
+      {"grey progressive 12000 x 12000 (275 Mo)", DeclaringSize(12000, 12000, 0, false, JpegColour::Grey), ""},
+      {"grey progressive 12600 x 12600 (303 Mo)", DeclaringSize(12600, 12600, 0, false, JpegColour::Grey),
+       "Image trop grande : 12600 x 12600 pixels, dont le décodage demande 304 Mo (la limite est de 300 Mo)"},
+      {"baseline 65500 x 4580 (single scan: rows only)", DeclaringSize(65500, 4580, 1), ""},
+      {"12000 x 12000 of 101 scans", DeclaringSize(12000, 12000, 101),
+       "Image trop grande : 12000 x 12000 pixels, dont le décodage demande 413 Mo (la limite est de 300 Mo)"},
+      // Counted in the file before any scan is decoded.
+      {"2000 x 2000 of 101 scans", DeclaringSize(2000, 2000, 101), "Trop de passes dans le fichier JPEG (plus de 100)"},
+      {"2000 x 2000 of 100 scans", DeclaringSize(2000, 2000, 100), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_LT(c.bytes.size(), 8000u);
+    int32_t w = 0, h = 0;
+    std::string error;
+    EXPECT_EQ(ReadJpegSize(c.bytes.data(), c.bytes.size(), w, h, error), *c.message == '\0');
+    EXPECT_EQ(error, c.message);
+  }
+}
+
+// The first bytes of a file, before the rest is read: what they already show
+// is refused with the message the whole file would get.
+TEST(CheckJpegStart, RefusesFromTheFirstBytes) {
+  const std::vector<uint8_t> baseline = MakeJpeg(TestPicture(64, 64), 64, 64);
+  JpegRecipe arithmetic;
+  arithmetic.arithmetic = true;
+  const std::vector<uint8_t> arith = MakeJpeg(TestPicture(64, 64), 64, 64, arithmetic);
+  JpegRecipe progressive;
+  progressive.progressive = true;
+  const std::vector<uint8_t> prog = MakeJpeg(TestPicture(64, 64), 64, 64, progressive);
+  const std::vector<uint8_t> zeros(65536);
+  const std::vector<uint8_t> headerCut(baseline.begin(), baseline.begin() + 40);
+  constexpr uint64_t MB = 1 << 20;
+  struct Case {
+    const char* name;
+    const std::vector<uint8_t>& start;
+    uint64_t fileSize;
+    const char* message;  // empty: nothing wrong yet
+  };
+  const std::vector<uint8_t> huge = DeclaringSize(16000, 11000, 0, true);
+  const Case cases[] = {
+      {"200 MB of zeros", zeros, 200 * MB, "Not a JPEG file: starts with 0x00 0x00"},
+      {"a huge progressive picture declared", huge, huge.size() + MB,
+       "Image trop grande : 16000 x 11000 pixels, dont le décodage demande 507 Mo (la limite est de 300 Mo)"},
+      {"a baseline file of 400 MB", baseline, 400 * MB,
+       "Image trop grande : 64 x 64 pixels, dont le décodage demande 401 Mo (la limite est de 300 Mo)"},
+      {"arithmetic coding over 10 MB", arith, 11 * MB,
+       "Image trop grande : 64 x 64 pixels en 11 Mo de codage arithmétique (la limite est de 10 Mo)"},
+      {"arithmetic coding of 10 MB", arith, 10 * MB, ""},
+      {"progressive over 64 MB", prog, 65 * MB,
+       "Image trop grande : 64 x 64 pixels en 65 Mo de codage progressif (la limite est de 64 Mo)"},
+      {"progressive of 64 MB", prog, 64 * MB, ""},
+      {"a header longer than the start", headerCut, MB, ""},
+      {"a good start", baseline, 5 * MB, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    EXPECT_EQ(CheckJpegStart(c.start.data(), c.start.size(), c.fileSize, error), *c.message == '\0');
+    EXPECT_EQ(error, c.message);
   }
 }
 

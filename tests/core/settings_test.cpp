@@ -6,6 +6,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "app/settings.h"
 
 namespace fs = std::filesystem;
@@ -51,6 +54,9 @@ TEST_F(SettingsTest, WhatReadsAsChecked) {
       {"Aide=1\n", false},
       {"", false},
       {"\x01\xff garbage \x00 [Init", false},
+      // Saved by a Windows editor: a UTF-8 byte-order mark, CR LF.
+      {"\xEF\xBB\xBF[Init]\r\nAide=1\r\n", true},
+      {"\xEF\xBB\xBF[Init]\nAide=0\n", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -77,7 +83,43 @@ TEST_F(SettingsTest, UnwritableFolderIsReportedAndKeepsNothing) {
   fs::create_directory(path_);
   EXPECT_FALSE(WriteAideSetting(path_, true));
   EXPECT_TRUE(fs::is_directory(path_));
-  EXPECT_FALSE(fs::exists(path_ + ".tmp"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+// Only a regular file is read; anything else reads as a missing file, at once.
+TEST_F(SettingsTest, WhatIsNotAFileReadsUnchecked) {
+  ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0);  // would block a plain open
+  EXPECT_FALSE(ReadAideSetting(path_));
+  fs::remove(path_);
+  fs::create_symlink("/dev/zero", path_);
+  EXPECT_FALSE(ReadAideSetting(path_));
+  fs::remove(path_);
+  fs::create_symlink("Quorvel.ini", path_);  // a link to itself
+  EXPECT_FALSE(ReadAideSetting(path_));
+  fs::remove(path_);
+  // A link to a regular file reads that file.
+  std::ofstream((dir_ / "autre.ini").string()) << "[Init]\nAide=1\n";
+  fs::create_symlink("autre.ini", path_);
+  EXPECT_TRUE(ReadAideSetting(path_));
+}
+
+// The temporary is a fresh name: a link already standing under any name
+// beside the file is never written through.
+TEST_F(SettingsTest, WritesNeverGoThroughALink) {
+  const std::string other = (dir_ / "autre.txt").string();
+  std::ofstream(other) << "precious";
+  fs::create_symlink(other, path_ + ".tmp");
+  ASSERT_TRUE(WriteAideSetting(path_, true));
+  EXPECT_EQ(Read(), "[Init]\nAide=1\n");
+  EXPECT_FALSE(fs::is_symlink(path_));
+  std::ifstream in(other);
+  std::string kept;
+  std::getline(in, kept);
+  EXPECT_EQ(kept, "precious");
+  EXPECT_TRUE(fs::is_symlink(path_ + ".tmp"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3);
+  // The file written is the user's to read, as before.
+  EXPECT_NE(fs::status(path_).permissions() & fs::perms::owner_read, fs::perms::none);
 }
 
 }  // namespace

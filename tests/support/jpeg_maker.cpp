@@ -143,6 +143,25 @@ uint32_t InkToRgb(uint32_t ink) {
   return rgb;
 }
 
+std::vector<uint8_t> DeclaringSize(int w, int h, int scans, bool arithmetic, JpegColour colour) {
+  JpegRecipe recipe;
+  recipe.colour = colour;
+  recipe.arithmetic = arithmetic;
+  recipe.progressive = scans != 1;
+  if (scans > 1) recipe.scans = scans;
+  std::vector<uint8_t> bytes = MakeJpeg(TestPicture(16, 16), 16, 16, recipe);
+  for (size_t i = 2; i + 9 < bytes.size(); ++i) {
+    const uint8_t m = bytes[i + 1];
+    if (bytes[i] != 0xFF || !(m == 0xC0 || m == 0xC1 || m == 0xC2 || m == 0xC9 || m == 0xCA)) continue;
+    bytes[i + 5] = uint8_t(h >> 8);
+    bytes[i + 6] = uint8_t(h);
+    bytes[i + 7] = uint8_t(w >> 8);
+    bytes[i + 8] = uint8_t(w);
+    break;
+  }
+  return bytes;
+}
+
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;

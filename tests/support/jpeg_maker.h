@@ -36,6 +36,13 @@ std::vector<uint32_t> PhotoPicture(int w, int h);
 // The RGB a CMYK ink gives: (255 - c) * (255 - k) / 255 per channel.
 uint32_t InkToRgb(uint32_t ink);
 
+// A hostile file of a few kilobytes: a 16 x 16 colour picture of the given
+// number of scans (1: baseline; 0: libjpeg's usual progression), whose frame
+// header then declares w x h. Each scan's data ends long before the
+// declared picture does, so every scan is a pass over the whole of it.
+std::vector<uint8_t> DeclaringSize(int w, int h, int scans, bool arithmetic = false,
+                                   JpegColour colour = JpegColour::YCbCr);
+
 // Writes bytes to a file; true on success.
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 

@@ -3,6 +3,8 @@
 // state and proposals, and the failures that must change nothing.
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -233,6 +235,7 @@ class FileCommandsTest : public QObject {
   void StretchChangeRedrawsOnly();
   void FailedSavesChangeNothing();
   void FullOrReadOnlyDiskChangesNothing();
+  void EachViewIsDecodedWhenFirstShown();
   void OpenDialogShowsJpgInAnyCase();
   void KeysRunTheFileCommandsAndTheHelp();
   void DropOpensOneLocalFileLikeTheMenu();
@@ -427,9 +430,9 @@ void FileCommandsTest::RefusedFilesChangeNothing() {
       {QStringLiteral("texte.jpg"), std::vector<uint8_t>(text.begin(), text.end()),
        QStringLiteral("Not a JPEG file: starts with 0x6e 0x6f")},
       {QStringLiteral("géante.jpg"), huge,
-       QStringLiteral("Image too large: 65500 x 65500 pixels (the limit is 300 megapixels)")},
+       QStringLiteral("Image trop grande : 65500 x 65500 pixels (la limite est de 300 mégapixels)")},
       {QStringLiteral("balayages.jpg"), MakeJpeg(small, 64, 64, manyScans),
-       QStringLiteral("Too many scans in JPEG file (more than 100)")},
+       QStringLiteral("Trop de passes dans le fichier JPEG (plus de 100)")},
       {QStringLiteral("en-tête coupé.jpg"), std::vector<uint8_t>(baseline.begin(), baseline.begin() + 100),
        QStringLiteral("JPEG datastream contains no image")},
   };
@@ -536,6 +539,29 @@ void FileCommandsTest::StretchChangeRedrawsOnly() {
   QVERIFY(s.Area().Shown() == stretched);
 }
 
+// An open decodes the view the "Stretch" box asks for; the other comes the
+// first time the box asks for it, the same as an open would have made it.
+void FileCommandsTest::EachViewIsDecodedWhenFirstShown() {
+  Session s;
+  JpegRecipe progressive;
+  progressive.progressive = true;
+  const QString path =
+      Write(s.dir, QStringLiteral("large.jpg"), MakeJpeg(TestPicture(1300, 976), 1300, 976, progressive));
+  s.Open(path);
+  const QImage stretched = s.Area().Shown().copy();
+  QCheckBox* stretch = s.Find<QCheckBox>("CheckBox1");
+  stretch->click();
+  const QImage corner = s.Area().Shown().copy();
+  s.Open(path);  // the same file again, now with the box off
+  QVERIFY(s.Area().Shown() == corner);
+  stretch->click();
+  QVERIFY(s.Area().Shown() == stretched);
+  stretch->click();
+  QVERIFY(s.Area().Shown() == corner);
+  s.main.RunStartTimerNow();
+  QCOMPARE(s.Captured(), ShownWords(corner));
+}
+
 // Grain that no JPEG of quality 75 fits into 64 KB, opened and captured.
 void OpenGrain(Session& s) {
   std::vector<uint32_t> grain(650 * 650);
@@ -561,6 +587,16 @@ void FileCommandsTest::FailedSavesChangeNothing() {
   QCOMPARE(s.dialogs.errors, QStringList{Refusal("enregistrer", "grain-2.jpg", SystemMessage(ENOENT))});
   Session::Compare(s.Take(), before);
 
+  // A file its owner made read-only stays as it was, and the counter with it.
+  const std::string kept = s.dir.File("garde.jpg");
+  QVERIFY(WriteBytes(kept, std::vector<uint8_t>(500, 0x33)));
+  QCOMPARE(::chmod(kept.c_str(), 0444), 0);
+  s.dialogs.errors.clear();
+  s.Save(QString::fromStdString(kept));
+  QCOMPARE(s.dialogs.errors, QStringList{Refusal("enregistrer", "garde.jpg", SystemMessage(EACCES))});
+  Session::Compare(s.Take(), before);
+  QVERIFY(ReadBytes(kept) == std::vector<uint8_t>(500, 0x33));
+
   // A 2000 x 1 picture leaves an empty picture area, which makes no JPEG.
   s.Open(Write(s.dir, QStringLiteral("ligne.jpg"), MakeJpeg(TestPicture(2000, 1), 2000, 1)));
   QCOMPARE(s.AreaSize(), QSize(650, 0));
@@ -570,7 +606,7 @@ void FileCommandsTest::FailedSavesChangeNothing() {
   s.Save(QString::fromStdString(s.dir.File("ligne-2.jpg")));
   QCOMPARE(s.dialogs.errors, QStringList{Refusal("enregistrer", "ligne-2.jpg", QStringLiteral("Empty JPEG image (DNL not supported)"))});
   Session::Compare(s.Take(), empty);
-  QCOMPARE(FolderEntries(s.dir.Path()), (std::vector<std::string>{"dossier.jpg", "grain.jpg", "ligne.jpg"}));
+  QCOMPARE(FolderEntries(s.dir.Path()), (std::vector<std::string>{"dossier.jpg", "garde.jpg", "grain.jpg", "ligne.jpg"}));
 }
 
 void FileCommandsTest::FullOrReadOnlyDiskChangesNothing() {

@@ -29,6 +29,7 @@
 #include "app/quorvel_Aide.h"
 #include "app/quorvel_main.h"
 #include "colour/quorvel_convert.h"
+#include "image/command_guard.h"
 #include "image/frame.h"
 #include "image/picture_area.h"
 #include "image/pixel.h"
@@ -365,6 +366,92 @@ class MainWindowTest : public QObject {
     QCOMPARE(qApp->exec(), 0);
     QVERIFY(rows < 650);
     QCOMPARE(ReadFile(Ini()), QStringLiteral("[Init]\nAide=0\n"));
+  }
+
+  // A command that arrives through the events an operation handles (here a
+  // menu entry, queued before the click and so delivered by the operation's
+  // first pump) does not start inside it, and works once the operation is over.
+  void MenuEntryDuringAnOperationIsIgnored() {
+    auto main = Ready();
+    const PixelRec before = At(MemImage, 3, 649);
+    bool inside = false;
+    QTimer::singleShot(0, main.get(), [&] {
+      inside = CommandGuard::Running();
+      main->findChild<QAction*>(QStringLiteral("MenuItem34"))->trigger();  // red only
+      main->findChild<QAction*>(QStringLiteral("MenuItem4"))->trigger();   // the converter
+    });
+    Find<QToolButton>(main.get(), "SpeedButton36")->click();  // "Nég."
+    QVERIFY(inside);
+    QVERIFY(!main->WdConvert()->isVisible());
+    // The negative ran on every row, from the memorised image, unmixed with red only.
+    const PixelRec& after = At(WorkImage, 3, 649);
+    QCOMPARE(int(after.g), 255 - before.g);
+    QCOMPARE(int(after.b), 255 - before.b);
+    QVERIFY(!CommandGuard::Running());
+    main->findChild<QAction*>(QStringLiteral("MenuItem4"))->trigger();
+    QVERIFY(main->WdConvert()->isVisible());
+  }
+
+  // The top bar is not locked during an operation: its buttons and box are
+  // ignored there, and the box goes back to its state.
+  void TopBarDuringAnOperationIsIgnored() {
+    auto main = Ready();
+    auto* ckMem = Find<QCheckBox>(main.get(), "CkMem");
+    const uint32_t memBefore = At(MemImage, 10, 10).colour;
+    QTimer::singleShot(0, main.get(), [&] {
+      Find<QToolButton>(main.get(), "SpdMem")->click();
+      Find<QToolButton>(main.get(), "SpdHisto")->click();
+      Find<QToolButton>(main.get(), "SpdImg0")->click();
+      ckMem->click();
+    });
+    Find<QToolButton>(main.get(), "SpeedButton36")->click();
+    QVERIFY(!ckMem->isChecked());
+    QCOMPARE(ckMem->text(), QStringLiteral("Off"));
+    QVERIFY(Find<QToolButton>(main.get(), "SpdMem")->isEnabled());
+    QVERIFY(!main->WdHisto()->isVisible());
+    QCOMPARE(At(MemImage, 10, 10).colour, memBefore);
+    QVERIFY(At(WorkImage, 10, 10).colour != memBefore);  // the negative is shown, not recalled
+    ckMem->click();
+    QVERIFY(ckMem->isChecked());
+    QCOMPARE(At(MemImage, 10, 10).colour, At(WorkImage, 10, 10).colour);
+  }
+
+  // The capture after an open must not run inside a command: it waits for
+  // the command to end, then runs.
+  void CaptureTimerWaitsForARunningCommand() {
+    TWdMain main;
+    main.SetSettingsPath(Ini());
+    main.WdAide()->CheckAide->setChecked(true);
+    main.show();
+    QVERIFY(main.StartTimerActive());
+    SetPixel(At(OrigImage, 0, 0), 1, 2, 3);
+    {
+      const CommandGuard command;
+      RunFrame(main.Frame(), [&](int y, int) {
+        if (y == 5) main.RunStartTimerNow();
+      });
+      QCOMPARE(int(At(OrigImage, 0, 0).r), 1);
+      QVERIFY(main.StartTimerActive());
+      QVERIFY(!main.isEnabled());
+    }
+    QTRY_VERIFY(!main.StartTimerActive());
+    QVERIFY(main.isEnabled());
+    QVERIFY(At(OrigImage, 0, 0).r != 1 || At(OrigImage, 0, 0).g != 2);
+  }
+
+  // A close while an operation started from its button runs: the operation
+  // ends at its next row, the setting is written and the program ends.
+  void ClosingDuringAButtonOperationSavesTheSetting() {
+    auto main = Ready();
+    main->WdAide()->CheckAide->setChecked(true);
+    const PixelRec lastRow = At(MemImage, 20, 649);
+    QTimer::singleShot(0, main.get(), [&] { Find<QToolButton>(main.get(), "SpeedButton36")->click(); });
+    QTimer::singleShot(0, main.get(), [&] { main->close(); });  // delivered by the operation's pump
+    QTimer::singleShot(5000, qApp, [] { qApp->exit(1); });
+    QCOMPARE(qApp->exec(), 0);
+    QCOMPARE(At(WorkImage, 20, 649).colour, lastRow.colour);  // the last row was never reached
+    QCOMPARE(ReadFile(Ini()), QStringLiteral("[Init]\nAide=1\n"));
+    QVERIFY(!CommandGuard::Running());
   }
 
   void ClosingDuringTheStartCaptureEndsCleanly() {
