@@ -48,7 +48,21 @@ click_panel 29 156    # "nCubes H", 12 hues
 shot hue-reduction.jpg
 click_panel 73 347    # "Nég."
 shot negative.jpg
-# Gradients and colour charts join here once their menu entries draw.
+# Menu entries by their accelerators: a gradient, a colour chart and a
+# chromaticity diagram (which takes a moment: it plots every RGB triple).
+menu() {
+  xdotool windowfocus --sync "$main" 2>/dev/null || true
+  xdotool key --window "$main" "alt+$1"
+  sleep 0.3
+  xdotool key --window "$main" "$2"
+}
+menu s a    # "S,L-S&aturation et Luminosité"
+shot gradient.jpg
+menu n 1    # "&10x18 éléments"
+shot colour-chart.jpg
+menu d e    # "CI&E sRGB D65"
+sleep 1
+shot chromaticity.jpg
 
 xdotool windowfocus --sync "$main" 2>/dev/null || true
 xdotool key --window "$main" ctrl+q 2>/dev/null || true
