@@ -24,13 +24,13 @@
 
 namespace {
 
-using window_test::kLocked;
+using window_test::Copy;
+using window_test::Entry;
 using window_test::Find;
+using window_test::kLocked;
 using window_test::Text;
 
 uint32_t Shown(const PictureArea* p, int x, int y) { return SurfaceRow(p->Shown(), y)[x] & 0xFFFFFFu; }
-
-using window_test::Copy;
 
 // The core's diagram without its title.
 std::vector<uint32_t> Reference(int kind, int wd, int hd) {
@@ -49,12 +49,6 @@ class ChromaticityMenuTest : public QObject {
   QTemporaryDir dir_;
 
   std::unique_ptr<TWdMain> Ready() { return window_test::ReadyMain(dir_); }
-
-  static QAction* Entry(TWdMain* main, const char* name) {
-    auto* action = main->findChild<QAction*>(QString::fromUtf8(name));
-    if (!action) qFatal("menu entry %s not found", name);
-    return action;
-  }
 
  private slots:
   void EachEntryPlotsOverThePictureOnly() {

@@ -29,16 +29,16 @@
 
 namespace {
 
-using window_test::Find;
-using window_test::kLocked;
-using window_test::Text;
-
 using window_test::Buffer;
 using window_test::Copy;
+using window_test::Entry;
 using window_test::Expected;
+using window_test::Find;
+using window_test::kLocked;
 using window_test::Same;
 using window_test::Shown;
 using window_test::StatisticsOf;
+using window_test::Text;
 
 // The menu entries in menu order, with the rows each one draws.
 struct MenuEntry {
@@ -66,12 +66,6 @@ class SynthMenuTest : public QObject {
   QTemporaryDir dir_;
 
   std::unique_ptr<TWdMain> Ready() { return window_test::ReadyMain(dir_); }
-
-  static QAction* Entry(TWdMain* main, const char* name) {
-    QAction* a = main->findChild<QAction*>(QString::fromUtf8(name));
-    if (!a) qFatal("menu entry %s not found", name);
-    return a;
-  }
 
  private slots:
   // Every entry: its image in WorkImage and on the picture over its extent,

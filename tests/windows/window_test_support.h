@@ -3,6 +3,7 @@
 // operations are checked against.
 #pragma once
 
+#include <QAction>
 #include <QFile>
 #include <QLabel>
 #include <QString>
@@ -41,6 +42,13 @@ T* Find(QWidget* w, const char* name) {
 inline QString Text(QWidget* w, const char* name) { return Find<QLabel>(w, name)->text(); }
 
 inline void Click(QWidget* w, const char* name) { Find<QToolButton>(w, name)->click(); }
+
+// A menu entry of the main window, by its name.
+inline QAction* Entry(QWidget* main, const char* name) {
+  auto* action = main->findChild<QAction*>(QString::fromUtf8(name));
+  if (!action) qFatal("menu entry %s not found", name);
+  return action;
+}
 
 // The main window after its start, its settings in a file of `dir` that
 // keeps the help window closed.
