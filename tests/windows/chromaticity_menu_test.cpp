@@ -22,13 +22,9 @@
 #include "image/quorvel_wait.h"
 #include "ui/surface.h"
 
-namespace {
+using namespace window_test;
 
-using window_test::Copy;
-using window_test::Entry;
-using window_test::Find;
-using window_test::kLocked;
-using window_test::Text;
+namespace {
 
 uint32_t Shown(const PictureArea* p, int x, int y) { return SurfaceRow(p->Shown(), y)[x] & 0xFFFFFFu; }
 

@@ -28,16 +28,9 @@
 #include "image/statistics.h"
 #include "ui/dialogs.h"
 
-namespace {
+using namespace window_test;
 
-using window_test::Buffer;
-using window_test::Click;
-using window_test::Copy;
-using window_test::Find;
-using window_test::Same;
-using window_test::Shown;
-using window_test::StatisticsOf;
-using window_test::Text;
+namespace {
 
 // WorkImage as the convolution makes it from the current MemImage.
 Buffer Convolved(const ConvKernel& kernel, double amplitude, int level) {

@@ -36,20 +36,7 @@
 #include "ops/rgb_cube.h"
 #include "ops/tone.h"
 
-namespace {
-
-using window_test::Buffer;
-using window_test::Click;
-using window_test::Copy;
-using window_test::Expected;
-using window_test::Find;
-using window_test::kLocked;
-using window_test::Same;
-using window_test::Shown;
-using window_test::StatisticsOf;
-using window_test::Text;
-
-}  // namespace
+using namespace window_test;
 
 class OperationPanelTest : public QObject {
   Q_OBJECT

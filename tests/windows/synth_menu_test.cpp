@@ -27,18 +27,9 @@
 #include "synth/colour_chart.h"
 #include "synth/gradients.h"
 
-namespace {
+using namespace window_test;
 
-using window_test::Buffer;
-using window_test::Copy;
-using window_test::Entry;
-using window_test::Expected;
-using window_test::Find;
-using window_test::kLocked;
-using window_test::Same;
-using window_test::Shown;
-using window_test::StatisticsOf;
-using window_test::Text;
+namespace {
 
 // The menu entries in menu order, with the rows each one draws.
 struct MenuEntry {
