@@ -13,26 +13,11 @@
 
 namespace {
 
-void LoadPicture() {
-  NullPump pump;
-  CaptureImage(PhotoLikePicture().data(), 650, 650, 650, pump);
-}
-
-template <typename Op>
-void Run(benchmark::State& state, const Op& op) {
-  LoadPicture();
-  NullHost host(650, 650);
-  for (auto _ : state) {
-    op(host);
-    benchmark::ClobberMemory();
-  }
-}
-
 // Args: preset (25 taps: 25 "Lissage fort", 19 "laplacien  3"), level.
 void BM_Convolve(benchmark::State& s) {
   const ConvKernel kernel = PresetKernels[size_t(s.range(0) - 1)];
   const int32_t level = int32_t(s.range(1));
-  Run(s, [&](FrameHost& h) { Convolve(h, kernel, 1.0, level); });
+  RunOnPhotoLike(s, [&](FrameHost& h) { Convolve(h, kernel, 1.0, level); });
 }
 
 BENCHMARK(BM_Convolve)->Args({25, 1})->Args({25, 2})->Args({19, 1})->Args({19, 2})->Args({6, 1})
@@ -40,11 +25,11 @@ BENCHMARK(BM_Convolve)->Args({25, 1})->Args({25, 2})->Args({19, 1})->Args({19, 2
 
 void BM_Median(benchmark::State& s) {
   const int32_t n = int32_t(s.range(0));
-  Run(s, [n](FrameHost& h) { MedianFilter(h, n); });
+  RunOnPhotoLike(s, [n](FrameHost& h) { MedianFilter(h, n); });
 }
 
 void BM_CopyMemToWork(benchmark::State& s) {
-  LoadPicture();
+  LoadPhotoLike();
   NullPump pump;
   for (auto _ : s) {
     CopyMemToWork(650, 650, pump);
@@ -59,7 +44,7 @@ BENCHMARK(BM_Median)->Arg(3)->Arg(5)->Arg(7)->Arg(9)->Arg(11)->Unit(benchmark::k
 void BM_IsolatedPixels(benchmark::State& s) {
   const int32_t n = int32_t(s.range(0));
   const int32_t delta = int32_t(s.range(1));
-  Run(s, [n, &delta](FrameHost& h) { RemoveIsolatedPixels(h, n, delta); });
+  RunOnPhotoLike(s, [n, &delta](FrameHost& h) { RemoveIsolatedPixels(h, n, delta); });
 }
 
 // The slowest picture for it: one flat colour, every square painted whole.

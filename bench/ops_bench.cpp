@@ -14,65 +14,50 @@
 
 namespace {
 
-void LoadPicture() {
-  NullPump pump;
-  CaptureImage(PhotoLikePicture().data(), 650, 650, 650, pump);
-}
-
-template <typename Op>
-void Run(benchmark::State& state, const Op& op) {
-  LoadPicture();
-  NullHost host(650, 650);
-  for (auto _ : state) {
-    op(host);
-    benchmark::ClobberMemory();
-  }
-}
-
 void BM_Negative(benchmark::State& s) {
-  Run(s, [](FrameHost& h) { ToneOperation(h, ToneKind::Negative); });
+  RunOnPhotoLike(s, [](FrameHost& h) { ToneOperation(h, ToneKind::Negative); });
 }
 void BM_LumaGrey(benchmark::State& s) {
-  Run(s, [](FrameHost& h) { ToneOperation(h, ToneKind::LumaGrey); });
+  RunOnPhotoLike(s, [](FrameHost& h) { ToneOperation(h, ToneKind::LumaGrey); });
 }
 void BM_Lighten(benchmark::State& s) {
-  Run(s, [](FrameHost& h) { ToneOperation(h, ToneKind::Lighten); });
+  RunOnPhotoLike(s, [](FrameHost& h) { ToneOperation(h, ToneKind::Lighten); });
 }
 void BM_Darken(benchmark::State& s) {
-  Run(s, [](FrameHost& h) { ToneOperation(h, ToneKind::Darken); });
+  RunOnPhotoLike(s, [](FrameHost& h) { ToneOperation(h, ToneKind::Darken); });
 }
 void BM_ContrastUp(benchmark::State& s) {
-  Run(s, [](FrameHost& h) { ToneOperation(h, ToneKind::ContrastUp); });
+  RunOnPhotoLike(s, [](FrameHost& h) { ToneOperation(h, ToneKind::ContrastUp); });
 }
 void BM_ContrastDown(benchmark::State& s) {
-  Run(s, [](FrameHost& h) { ToneOperation(h, ToneKind::ContrastDown); });
+  RunOnPhotoLike(s, [](FrameHost& h) { ToneOperation(h, ToneKind::ContrastDown); });
 }
 void BM_Gamma(benchmark::State& s) {
   const double gamma = s.range(0) / 10.0;
-  Run(s, [gamma](FrameHost& h) { ApplyGamma(h, gamma); });
+  RunOnPhotoLike(s, [gamma](FrameHost& h) { ApplyGamma(h, gamma); });
 }
 void BM_HslGrey(benchmark::State& s) {
-  Run(s, [](FrameHost& h) { HslGrey(h); });
+  RunOnPhotoLike(s, [](FrameHost& h) { HslGrey(h); });
 }
 void BM_RgbCube(benchmark::State& s) {
   const int n = int(s.range(0));
-  Run(s, [n](FrameHost& h) { RgbCubeQuantize(h, n); });
+  RunOnPhotoLike(s, [n](FrameHost& h) { RgbCubeQuantize(h, n); });
 }
 void BM_Hue(benchmark::State& s) {
   const int variant = int(s.range(0));
-  Run(s, [variant](FrameHost& h) { HueQuantize(h, variant); });
+  RunOnPhotoLike(s, [variant](FrameHost& h) { HueQuantize(h, variant); });
 }
 void BM_Saturation(benchmark::State& s) {
   const int bands = int(s.range(0));
-  Run(s, [bands](FrameHost& h) { SaturationQuantize(h, bands); });
+  RunOnPhotoLike(s, [bands](FrameHost& h) { SaturationQuantize(h, bands); });
 }
 void BM_Lightness(benchmark::State& s) {
   const int bands = int(s.range(0));
-  Run(s, [bands](FrameHost& h) { LightnessQuantize(h, bands); });
+  RunOnPhotoLike(s, [bands](FrameHost& h) { LightnessQuantize(h, bands); });
 }
 void BM_Channels(benchmark::State& s) {
   const int kept = int(s.range(0));
-  Run(s, [kept](FrameHost& h) { IsolateChannels(h, kept); });
+  RunOnPhotoLike(s, [kept](FrameHost& h) { IsolateChannels(h, kept); });
 }
 
 BENCHMARK(BM_Negative)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,9 @@
 
 #include <cmath>
 
+#include "image/event_pump.h"
+#include "image/transfer.h"
+
 namespace {
 
 std::vector<uint32_t> BuildPhotoLike() {
@@ -26,4 +29,9 @@ std::vector<uint32_t> BuildPhotoLike() {
 const std::vector<uint32_t>& PhotoLikePicture() {
   static const std::vector<uint32_t> picture = BuildPhotoLike();
   return picture;
+}
+
+void LoadPhotoLike() {
+  NullPump pump;
+  CaptureImage(PhotoLikePicture().data(), 650, 650, 650, pump);
 }

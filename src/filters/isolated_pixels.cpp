@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "filters/filter_frame.h"
 #include "filters/median.h"
 #include "image/pixel.h"
 
@@ -81,16 +82,5 @@ void RemoveIsolatedPixels(FrameHost& host, int32_t n, const int32_t& delta) {
   FrameOptions options;
   options.lockControls = false;
   options.progressRowsLess = 1;  // the last row reaches the last cell; for H = 1 no cell colours
-  RunFrame(
-      host,
-      [&run](int32_t y, int32_t w) {
-        if (y == 0) {
-          run.w = w;
-          run.h = run.host.ImageHeight();
-          CopyMemToWork(run.w, run.h, run.host);
-          run.Prepare();
-        }
-        run.Row(y);
-      },
-      options);
+  RunFilterFrame(host, run, options);
 }

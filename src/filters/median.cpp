@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "filters/filter_frame.h"
 #include "image/pixel.h"
 
 bool CopyMemToWork(int32_t w, int32_t h, EventPump& pump) {
@@ -236,26 +237,9 @@ void MedianFilter(FrameHost& host, int32_t n) {
   if (n < 3 || n > 2 * kMaxRadius + 1 || n % 2 == 0) return;
   if (n == 3) {
     Median3Run run{Store().plane};
-    RunFrame(host, [&run, &host](int32_t y, int32_t w) {
-      if (y == 0) {
-        run.w = w;
-        run.h = host.ImageHeight();
-        CopyMemToWork(run.w, run.h, host);
-        run.Prepare();
-      }
-      run.Row(y);
-    });
+    RunFilterFrame(host, run);
     return;
   }
   MedianRun run{Store(), host, n, n / 2, 0, 0, 0};
-  RunFrame(host, [&run](int32_t y, int32_t w) {
-    if (y == 0) {
-      // Inside the frame, before the first row, as the filter has always done it.
-      run.w = w;
-      run.h = run.host.ImageHeight();
-      CopyMemToWork(run.w, run.h, run.host);
-      run.Prepare();
-    }
-    run.Row(y);
-  });
+  RunFilterFrame(host, run);
 }

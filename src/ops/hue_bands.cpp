@@ -20,27 +20,9 @@ bool HueLevels(int32_t variant, HueMap& map) {
 }
 
 void HueQuantizeRow(const HueMap& map, int32_t y, int32_t w) {
-  if (w <= 0) return;
-  if (w > MaxSide) w = MaxSide;
-  // First the stored H, S, L of the row alone: a light loop keeps many of
-  // the column reads in flight, where the colour work would hold them back.
-  int32_t hue[MaxSide], sat[MaxSide], lum[MaxSide];
-  const PixelRec* in = &At(MemImage, 0, y);
-  for (int32_t x = 0; x < w; ++x) {
-    const PixelRec& p = in[x * MaxSide];
-    __builtin_prefetch(&p + kAhead);
-    hue[x] = p.h;
-    sat[x] = p.s;
-    lum[x] = p.l;
-  }
-  uint32_t colours[MaxSide];
-  for (int32_t x = 0; x < w; ++x) {
-    const int32_t h = hue[x] >= 0 && hue[x] <= 360 ? map[hue[x]] : 0;
-    uint8_t r, g, b;
-    HslToRgb(h, sat[x], lum[x], r, g, b);
-    colours[x] = ColourWord(r, g, b);
-  }
-  WriteColourRow(y, colours, w);
+  RebuildRow(y, w, [&map](int32_t h, int32_t s, int32_t l) {
+    return HslColour(h >= 0 && h <= 360 ? map[h] : 0, s, l);
+  });
 }
 
 void HueQuantize(FrameHost& host, int32_t variant) {

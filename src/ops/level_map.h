@@ -1,6 +1,8 @@
 // A map of channel levels, 0..255 to 0..255, applied to R, G and B alike:
 // the row work shared by the RGB cube, the tone curves and gamma. The map is
 // filled once per run, so a curve costs 256 evaluations whatever the image.
+// Also the row work of the operations that rebuild each pixel from its
+// stored H, S, L (the hue, saturation and lightness reductions).
 #pragma once
 
 #include <array>
@@ -33,6 +35,35 @@ inline void StoreRecord(PixelRec& p, uint32_t colour, int32_t h, int32_t s, int3
 // Row y of WorkImage over w columns from the colour words of its pixels:
 // the words, their bytes and their RgbToHsl, a row at a time.
 void WriteColourRow(int32_t y, const uint32_t* colours, int32_t w);
+
+// Row y of WorkImage over w columns from the stored H, S, L of MemImage:
+// colour(h, s, l) gives each pixel's colour word. The stored values are read
+// first in a loop of their own, which keeps many of the column reads in
+// flight, where the colour work would hold them back.
+template <typename Colour>
+void RebuildRow(int32_t y, int32_t w, const Colour& colour) {
+  if (w <= 0) return;
+  if (w > MaxSide) w = MaxSide;
+  int32_t hue[MaxSide], sat[MaxSide], lum[MaxSide];
+  const PixelRec* in = &At(MemImage, 0, y);
+  for (int32_t x = 0; x < w; ++x) {
+    const PixelRec& p = in[x * MaxSide];
+    __builtin_prefetch(&p + kAhead);
+    hue[x] = p.h;
+    sat[x] = p.s;
+    lum[x] = p.l;
+  }
+  uint32_t colours[MaxSide];
+  for (int32_t x = 0; x < w; ++x) colours[x] = colour(hue[x], sat[x], lum[x]);
+  WriteColourRow(y, colours, w);
+}
+
+// The colour word of h, s, l.
+inline uint32_t HslColour(int32_t h, int32_t s, int32_t l) {
+  uint8_t r, g, b;
+  HslToRgb(h, s, l, r, g, b);
+  return ColourWord(r, g, b);
+}
 
 // Row y of WorkImage over w columns: each channel of MemImage through the map.
 void MapLevelsRow(const LevelMap& map, int32_t y, int32_t w);

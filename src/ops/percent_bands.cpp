@@ -14,37 +14,6 @@ bool PercentLevels(int32_t bands, PercentMap& map) {
   return found;
 }
 
-namespace {
-
-// The colours of a row from its stored H, S, L, then the records from them.
-// The stored values are read first in a loop of their own, which keeps many
-// of the column reads in flight.
-template <typename Colour>
-void RebuildRow(int32_t y, int32_t w, const Colour& colour) {
-  if (w <= 0) return;
-  if (w > MaxSide) w = MaxSide;
-  int32_t hue[MaxSide], sat[MaxSide], lum[MaxSide];
-  const PixelRec* in = &At(MemImage, 0, y);
-  for (int32_t x = 0; x < w; ++x) {
-    const PixelRec& p = in[x * MaxSide];
-    __builtin_prefetch(&p + kAhead);
-    hue[x] = p.h;
-    sat[x] = p.s;
-    lum[x] = p.l;
-  }
-  uint32_t colours[MaxSide];
-  for (int32_t x = 0; x < w; ++x) colours[x] = colour(hue[x], sat[x], lum[x]);
-  WriteColourRow(y, colours, w);
-}
-
-uint32_t HslColour(int32_t h, int32_t s, int32_t l) {
-  uint8_t r, g, b;
-  HslToRgb(h, s, l, r, g, b);
-  return ColourWord(r, g, b);
-}
-
-}  // namespace
-
 void SaturationQuantizeRow(const PercentMap& map, int32_t y, int32_t w) {
   RebuildRow(y, w, [&map](int32_t h, int32_t s, int32_t l) { return HslColour(h, PercentLevel(map, s), l); });
 }

@@ -22,15 +22,11 @@
 #include "image/quorvel_wait.h"
 #include "ui/surface.h"
 
+using namespace window_test;
+
 namespace {
 
-using window_test::kLocked;
-using window_test::Find;
-using window_test::Text;
-
 uint32_t Shown(const PictureArea* p, int x, int y) { return SurfaceRow(p->Shown(), y)[x] & 0xFFFFFFu; }
-
-std::vector<PixelRec> Copy(const ImageBuffer& b) { return std::vector<PixelRec>(b, b + BufferSize); }
 
 // The core's diagram without its title.
 std::vector<uint32_t> Reference(int kind, int wd, int hd) {
@@ -48,23 +44,7 @@ class ChromaticityMenuTest : public QObject {
 
   QTemporaryDir dir_;
 
-  std::unique_ptr<TWdMain> Ready() {
-    const QString ini = dir_.filePath(QStringLiteral("Quorvel.ini"));
-    QFile f(ini);
-    if (f.open(QIODevice::WriteOnly)) f.write("[Init]\nAide=1\n");
-    f.close();
-    auto main = std::make_unique<TWdMain>();
-    main->SetSettingsPath(ini);
-    main->show();
-    main->RunStartTimerNow();
-    return main;
-  }
-
-  static QAction* Entry(TWdMain* main, const char* name) {
-    auto* action = main->findChild<QAction*>(QString::fromUtf8(name));
-    if (!action) qFatal("menu entry %s not found", name);
-    return action;
-  }
+  std::unique_ptr<TWdMain> Ready() { return window_test::ReadyMain(dir_); }
 
  private slots:
   void EachEntryPlotsOverThePictureOnly() {

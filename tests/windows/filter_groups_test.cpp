@@ -27,43 +27,7 @@
 #include "image/quorvel_wait.h"
 #include "image/statistics.h"
 
-namespace {
-
-using window_test::Find;
-using window_test::kLocked;
-using window_test::Text;
-
-using Buffer = std::vector<PixelRec>;
-Buffer Copy(const ImageBuffer& b) { return Buffer(b, b + BufferSize); }
-bool Same(const ImageBuffer& b, const Buffer& copy) {
-  return std::memcmp(b, copy.data(), sizeof(ImageBuffer)) == 0;
-}
-
-Buffer Expected(const std::function<void(FrameHost&)>& op) {
-  const Buffer work = Copy(WorkImage);
-  NullHost host(650, 650);
-  op(host);
-  Buffer expected = Copy(WorkImage);
-  std::memcpy(WorkImage, work.data(), sizeof(ImageBuffer));
-  return expected;
-}
-
-QStringList Shown(QWidget* main) {
-  QStringList texts;
-  for (const char* name : {"PaLumRGB", "PaLumHSL", "PaMoyR", "PaMoyG", "PaMoyB", "PaMoyY"})
-    texts << Text(main, name);
-  return texts;
-}
-
-QStringList StatisticsOf(const ImageBuffer& buffer) {
-  Statistics s;
-  NullPump pump;
-  MeasureImage(buffer, 650, 650, pump, s);
-  return {QString::number(s.lumRgb), QString::number(s.lumHsl), QString::number(s.moyR),
-          QString::number(s.moyG),   QString::number(s.moyB),   QString::number(s.moyY)};
-}
-
-}  // namespace
+using namespace window_test;
 
 class FilterGroupsTest : public QObject {
   Q_OBJECT
@@ -71,19 +35,7 @@ class FilterGroupsTest : public QObject {
  private:
   QTemporaryDir dir_;
 
-  std::unique_ptr<TWdMain> Ready() {
-    const QString ini = dir_.filePath(QStringLiteral("Quorvel.ini"));
-    QFile f(ini);
-    if (f.open(QIODevice::WriteOnly)) f.write("[Init]\nAide=1\n");
-    f.close();
-    auto main = std::make_unique<TWdMain>();
-    main->SetSettingsPath(ini);
-    main->show();
-    main->RunStartTimerNow();
-    return main;
-  }
-
-  static void Click(TWdMain* main, const char* name) { Find<QToolButton>(main, name)->click(); }
+  std::unique_ptr<TWdMain> Ready() { return window_test::ReadyMain(dir_); }
 
  private slots:
   void Controls() {

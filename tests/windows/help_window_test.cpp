@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include "app/qt_french.h"
+#include "window_test_support.h"
 #include "app/quorvel_Aide.h"
 #include "app/quorvel_main.h"
 #include "colour/quorvel_convert.h"
@@ -47,14 +48,7 @@ class HelpWindowTest : public QObject {
  private:
   QTemporaryDir dir_;
 
-  std::unique_ptr<TWdMain> Ready() {
-    auto main = std::make_unique<TWdMain>();
-    main->SetSettingsPath(dir_.filePath(QStringLiteral("Quorvel.ini")));
-    main->show();
-    if (!QTest::qWaitForWindowExposed(main.get())) qFatal("main window not exposed");
-    main->RunStartTimerNow();
-    return main;
-  }
+  std::unique_ptr<TWdMain> Ready() { return window_test::ExposedMain(dir_.filePath(QStringLiteral("Quorvel.ini"))); }
 
   static void CheckAboveHelp(TWdMain& main, QWidget* modal) {
     QVERIFY(main.WdAide()->isVisible());

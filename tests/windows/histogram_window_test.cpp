@@ -72,12 +72,7 @@ class HistogramWindowTest : public QObject {
   OneFileDialogs dialogs_;
 
   std::unique_ptr<TWdMain> Ready() {
-    auto main = std::make_unique<TWdMain>();
-    main->SetSettingsPath(QString::fromStdString(dir_.File("Quorvel.ini")));
-    main->SetDialogs(&dialogs_);
-    main->show();
-    if (!QTest::qWaitForWindowExposed(main.get())) qFatal("main window not exposed");
-    main->RunStartTimerNow();
+    auto main = window_test::ExposedMain(QString::fromStdString(dir_.File("Quorvel.ini")), &dialogs_);
     main->WdAide()->hide();
     return main;
   }

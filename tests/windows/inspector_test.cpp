@@ -80,11 +80,7 @@ class InspectorTest : public QObject {
   QTemporaryDir dir_;
 
   std::unique_ptr<TWdMain> Ready() {
-    auto main = std::make_unique<TWdMain>();
-    main->SetSettingsPath(dir_.filePath(QStringLiteral("Quorvel.ini")));
-    main->show();
-    if (!QTest::qWaitForWindowExposed(main.get())) qFatal("main window not exposed");
-    main->RunStartTimerNow();
+    auto main = window_test::ExposedMain(dir_.filePath(QStringLiteral("Quorvel.ini")));
     main->WdAide()->hide();
     QImage named = MakeSurface(650, 650);
     for (int y = 0; y < 650; ++y)

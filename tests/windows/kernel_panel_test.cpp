@@ -28,40 +28,13 @@
 #include "image/statistics.h"
 #include "ui/dialogs.h"
 
+using namespace window_test;
+
 namespace {
-
-using window_test::Find;
-using window_test::Text;
-
-using Buffer = std::vector<PixelRec>;
-Buffer Copy(const ImageBuffer& b) { return Buffer(b, b + BufferSize); }
-bool Same(const ImageBuffer& b, const Buffer& copy) {
-  return std::memcmp(b, copy.data(), sizeof(ImageBuffer)) == 0;
-}
 
 // WorkImage as the convolution makes it from the current MemImage.
 Buffer Convolved(const ConvKernel& kernel, double amplitude, int level) {
-  const Buffer work = Copy(WorkImage);
-  NullHost host(650, 650);
-  Convolve(host, kernel, amplitude, level);
-  Buffer expected = Copy(WorkImage);
-  std::memcpy(WorkImage, work.data(), sizeof(ImageBuffer));
-  return expected;
-}
-
-QStringList Shown(QWidget* main) {
-  QStringList texts;
-  for (const char* name : {"PaLumRGB", "PaLumHSL", "PaMoyR", "PaMoyG", "PaMoyB", "PaMoyY"})
-    texts << Text(main, name);
-  return texts;
-}
-
-QStringList StatisticsOf(const ImageBuffer& buffer) {
-  Statistics s;
-  NullPump pump;
-  MeasureImage(buffer, 650, 650, pump, s);
-  return {QString::number(s.lumRgb), QString::number(s.lumHsl), QString::number(s.moyR),
-          QString::number(s.moyG),   QString::number(s.moyB),   QString::number(s.moyY)};
+  return window_test::Expected([&](FrameHost& host) { Convolve(host, kernel, amplitude, level); });
 }
 
 class RecordingDialogs : public UserDialogs {
@@ -80,17 +53,8 @@ class KernelPanelTest : public QObject {
   RecordingDialogs dialogs_;
 
   std::unique_ptr<TWdMain> Ready() {
-    const QString ini = dir_.filePath(QStringLiteral("Quorvel.ini"));
-    QFile f(ini);
-    if (f.open(QIODevice::WriteOnly)) f.write("[Init]\nAide=1\n");
-    f.close();
-    auto main = std::make_unique<TWdMain>();
-    main->SetSettingsPath(ini);
-    main->SetDialogs(&dialogs_);
     dialogs_.errors.clear();
-    main->show();
-    main->RunStartTimerNow();
-    return main;
+    return window_test::ReadyMain(dir_, &dialogs_);
   }
 
   static QLineEdit* Cell(TWdMain* main, int c, int r) {
@@ -107,7 +71,6 @@ class KernelPanelTest : public QObject {
     for (int v : k) texts << QString::number(v);
     return texts;
   }
-  static void Click(TWdMain* main, const char* name) { Find<QToolButton>(main, name)->click(); }
   static void Wheel(QWidget* w, int delta) {
     QWheelEvent event(QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);

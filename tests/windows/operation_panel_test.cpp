@@ -36,45 +36,7 @@
 #include "ops/rgb_cube.h"
 #include "ops/tone.h"
 
-namespace {
-
-using window_test::Find;
-using window_test::kLocked;
-using window_test::Text;
-
-using Buffer = std::vector<PixelRec>;
-Buffer Copy(const ImageBuffer& b) { return Buffer(b, b + BufferSize); }
-bool Same(const ImageBuffer& b, const Buffer& copy) {
-  return std::memcmp(b, copy.data(), sizeof(ImageBuffer)) == 0;
-}
-
-// WorkImage as the core operation makes it from the current MemImage.
-Buffer Expected(const std::function<void(FrameHost&)>& op) {
-  const Buffer work = Copy(WorkImage);
-  NullHost host(650, 650);
-  op(host);
-  Buffer expected = Copy(WorkImage);
-  std::memcpy(WorkImage, work.data(), sizeof(ImageBuffer));
-  return expected;
-}
-
-// The texts of the statistics panels.
-QStringList Shown(QWidget* main) {
-  QStringList texts;
-  for (const char* name : {"PaLumRGB", "PaLumHSL", "PaMoyR", "PaMoyG", "PaMoyB", "PaMoyY"})
-    texts << Text(main, name);
-  return texts;
-}
-
-QStringList StatisticsOf(const ImageBuffer& buffer) {
-  Statistics s;
-  NullPump pump;
-  MeasureImage(buffer, 650, 650, pump, s);
-  return {QString::number(s.lumRgb), QString::number(s.lumHsl), QString::number(s.moyR),
-          QString::number(s.moyG),   QString::number(s.moyB),   QString::number(s.moyY)};
-}
-
-}  // namespace
+using namespace window_test;
 
 class OperationPanelTest : public QObject {
   Q_OBJECT
@@ -82,20 +44,9 @@ class OperationPanelTest : public QObject {
  private:
   QTemporaryDir dir_;
 
-  std::unique_ptr<TWdMain> Ready() {
-    const QString ini = dir_.filePath(QStringLiteral("Quorvel.ini"));
-    QFile f(ini);
-    if (f.open(QIODevice::WriteOnly)) f.write("[Init]\nAide=1\n");  // no help window
-    f.close();
-    auto main = std::make_unique<TWdMain>();
-    main->SetSettingsPath(ini);
-    main->show();
-    main->RunStartTimerNow();
-    return main;
-  }
+  std::unique_ptr<TWdMain> Ready() { return window_test::ReadyMain(dir_); }
 
   static QComboBox* Gamma(TWdMain* main) { return Find<QComboBox>(main, "ComboBox1"); }
-  static void Click(TWdMain* main, const char* name) { Find<QToolButton>(main, name)->click(); }
 
  private slots:
   void ControlsCaptionsAndHints() {

@@ -27,42 +27,9 @@
 #include "synth/colour_chart.h"
 #include "synth/gradients.h"
 
+using namespace window_test;
+
 namespace {
-
-using window_test::Find;
-using window_test::kLocked;
-using window_test::Text;
-
-using Buffer = std::vector<PixelRec>;
-Buffer Copy(const ImageBuffer& b) { return Buffer(b, b + BufferSize); }
-bool Same(const ImageBuffer& b, const Buffer& copy) {
-  return std::memcmp(b, copy.data(), sizeof(ImageBuffer)) == 0;
-}
-
-// WorkImage as the core routine draws it at 650 x 650.
-Buffer Expected(const std::function<void(FrameHost&)>& draw) {
-  const Buffer work = Copy(WorkImage);
-  NullHost host(650, 650);
-  draw(host);
-  Buffer expected = Copy(WorkImage);
-  std::memcpy(WorkImage, work.data(), sizeof(ImageBuffer));
-  return expected;
-}
-
-QStringList Shown(QWidget* main) {
-  QStringList texts;
-  for (const char* name : {"PaLumRGB", "PaLumHSL", "PaMoyR", "PaMoyG", "PaMoyB", "PaMoyY"})
-    texts << Text(main, name);
-  return texts;
-}
-
-QStringList StatisticsOf(const ImageBuffer& buffer) {
-  Statistics s;
-  NullPump pump;
-  MeasureImage(buffer, 650, 650, pump, s);
-  return {QString::number(s.lumRgb), QString::number(s.lumHsl), QString::number(s.moyR),
-          QString::number(s.moyG),   QString::number(s.moyB),   QString::number(s.moyY)};
-}
 
 // The menu entries in menu order, with the rows each one draws.
 struct MenuEntry {
@@ -89,23 +56,7 @@ class SynthMenuTest : public QObject {
  private:
   QTemporaryDir dir_;
 
-  std::unique_ptr<TWdMain> Ready() {
-    const QString ini = dir_.filePath(QStringLiteral("Quorvel.ini"));
-    QFile f(ini);
-    if (f.open(QIODevice::WriteOnly)) f.write("[Init]\nAide=1\n");  // no help window
-    f.close();
-    auto main = std::make_unique<TWdMain>();
-    main->SetSettingsPath(ini);
-    main->show();
-    main->RunStartTimerNow();
-    return main;
-  }
-
-  static QAction* Entry(TWdMain* main, const char* name) {
-    QAction* a = main->findChild<QAction*>(QString::fromUtf8(name));
-    if (!a) qFatal("menu entry %s not found", name);
-    return a;
-  }
+  std::unique_ptr<TWdMain> Ready() { return window_test::ReadyMain(dir_); }
 
  private slots:
   // Every entry: its image in WorkImage and on the picture over its extent,
