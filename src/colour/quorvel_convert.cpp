@@ -151,8 +151,12 @@ const QImage& TWdConvert::ChartImage() const { return ImgCl->Image(); }
 const QImage& TWdConvert::BarImage() const { return ImgNv->Image(); }
 
 void TWdConvert::ShowCentred() {
+  // Centred frame on frame: before its first show the converter's frame is
+  // not known yet, and is taken to be as thick as the main window's.
   const QRect m = main_->frameGeometry();
-  move(m.x() + (m.width() - width()) / 2, m.y() + (m.height() - height()) / 2);
+  const QSize frame = isVisible() ? frameGeometry().size() - size() : m.size() - main_->size();
+  const int outerW = width() + frame.width(), outerH = height() + frame.height();
+  move(m.x() + (m.width() - outerW) / 2, m.y() + (m.height() - outerH) / 2);
   KeepOnAvailableScreen(this);
   show();
   raise();
