@@ -14,6 +14,7 @@
 #include "image/picture_load.h"
 #include "image/resample.h"
 #include "jpeg_maker.h"
+#include "picture_compare.h"
 
 namespace {
 
@@ -88,14 +89,6 @@ DecodedImage Corner(const DecodedImage& in, int32_t w, int32_t h) {
   for (int32_t y = 0; y < out.height; ++y)
     for (int32_t x = 0; x < out.width; ++x) out.pixels.push_back(in.pixels[size_t(y) * in.width + x]);
   return out;
-}
-
-double MeanError(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
-  if (a.size() != b.size() || a.empty()) return 1e9;
-  double sum = 0;
-  for (size_t i = 0; i < a.size(); ++i)
-    for (int c = 0; c < 3; ++c) sum += std::abs(int(a[i] >> (8 * c) & 255) - int(b[i] >> (8 * c) & 255));
-  return sum / (3.0 * double(a.size()));
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "image/pixel.h"
 #include "image/resample.h"
 #include "jpeg_maker.h"
+#include "picture_compare.h"
 #include "scratch_fs.h"
 #include "ui/dialogs.h"
 #include "ui/surface.h"
@@ -84,14 +85,6 @@ std::vector<uint32_t> ShownWords(const QImage& shown) {
   for (int y = 0; y < shown.height(); ++y)
     for (int x = 0; x < shown.width(); ++x) words.push_back(SurfaceRow(shown, y)[x] | 0xFF000000u);
   return words;
-}
-
-double MeanError(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
-  if (a.size() != b.size() || a.empty()) return 1e9;
-  double sum = 0;
-  for (size_t i = 0; i < a.size(); ++i)
-    for (int c = 0; c < 3; ++c) sum += std::abs(int(a[i] >> (8 * c) & 255) - int(b[i] >> (8 * c) & 255));
-  return sum / (3.0 * double(a.size()));
 }
 
 std::vector<uint32_t> Scaled(const std::vector<uint32_t>& words, int w, int h, int toW, int toH) {
