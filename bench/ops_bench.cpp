@@ -2,6 +2,9 @@
 // the operation frame with a host that has no windows.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "photo_like.h"
 #include "image/frame.h"
 #include "image/pixel.h"
@@ -13,6 +16,39 @@
 #include "ops/tone.h"
 
 namespace {
+
+// The same run on buffers that have left the caches, as after other work
+// between two clicks: before each run a pass over a block larger than the
+// last-level cache, outside the timing.
+template <typename Op>
+void RunCold(benchmark::State& state, const Op& op) {
+  LoadPhotoLike();
+  NullHost host(650, 650);
+  static std::vector<uint8_t> evict(96u << 20);
+  uint8_t stamp = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ++stamp;
+    for (size_t i = 0; i < evict.size(); i += 64) evict[i] = stamp;
+    benchmark::ClobberMemory();
+    state.ResumeTiming();
+    op(host);
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_NegativeCold(benchmark::State& s) {
+  RunCold(s, [](FrameHost& h) { ToneOperation(h, ToneKind::Negative); });
+}
+void BM_HueCold(benchmark::State& s) {
+  RunCold(s, [](FrameHost& h) { HueQuantize(h, 72); });
+}
+void BM_RgbCubeCold(benchmark::State& s) {
+  RunCold(s, [](FrameHost& h) { RgbCubeQuantize(h, 5); });
+}
+void BM_HslGreyCold(benchmark::State& s) {
+  RunCold(s, [](FrameHost& h) { HslGrey(h); });
+}
 
 void BM_Negative(benchmark::State& s) {
   RunOnPhotoLike(s, [](FrameHost& h) { ToneOperation(h, ToneKind::Negative); });
@@ -76,5 +112,9 @@ BENCHMARK(BM_Hue)->Arg(2)->Arg(72)->Arg(HueVariant8b)->Unit(benchmark::kMillisec
 BENCHMARK(BM_Saturation)->Arg(2)->Arg(34)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lightness)->Arg(2)->Arg(34)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HslGrey)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NegativeCold)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HueCold)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RgbCubeCold)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HslGreyCold)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 }  // namespace
