@@ -6,6 +6,7 @@
 # Needs xvfb, xauth, xdotool and imagemagick (tools/install-deps.sh --tests).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tests/smoke/x_windows.sh
 out=$(readlink -f "${1:-docs}")
 program=$(readlink -f build/src/quorvel)
 [ -x "$program" ] || { echo "screenshots: build/src/quorvel missing; run tools/build.sh first"; exit 1; }
@@ -21,12 +22,7 @@ printf '[Init]\nAide=1\n' >"$work/Quorvel.ini"  # no help window over the pictur
 cd "$work"
 ./quorvel &
 pid=$!
-main=""
-for _ in $(seq 1 200); do
-  main=$(xdotool search --onlyvisible --name '^Quorvel ' 2>/dev/null | head -n1 || true)
-  [ -n "$main" ] && break
-  sleep 0.05
-done
+main=$(wait_window '^Quorvel ' 200 0.05)
 [ -n "$main" ] || { echo "screenshots: the main window did not appear"; exit 1; }
 sleep 1.5  # the start capture runs 600 ms after the first display
 

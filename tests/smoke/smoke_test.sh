@@ -5,6 +5,7 @@
 # and the settings file it wrote. Prints the start-up times it sees.
 set -euo pipefail
 program=$(readlink -f "$1")
+. "$(dirname "$0")/x_windows.sh"
 if [ -z "${QUORVEL_SMOKE_INNER:-}" ]; then
   QUORVEL_SMOKE_INNER=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$program"
 fi
@@ -26,24 +27,14 @@ run() {
   pid=$!
   fail() { echo "smoke: $*"; kill "$pid" 2>/dev/null || true; exit 1; }
 
-  main=""
-  for _ in $(seq 1 1000); do
-    main=$(xdotool search --onlyvisible --name '^Quorvel 2\.0\.9$' 2>/dev/null | head -n1 || true)
-    [ -n "$main" ] && break
-    sleep 0.01
-  done
+  main=$(wait_window '^Quorvel 2\.0\.9$' 1000 0.01)
   [ -n "$main" ] || fail "main window not found"
   echo "smoke: main window shown $(( ($(date +%s%N) - launched) / 1000000 )) ms after the program started"
 
   size=$(xdotool getwindowgeometry "$main" | sed -n 's/.*Geometry: //p')
   [ "$size" = "942x712" ] || fail "main window is $size, not 942x712"
 
-  aide=""
-  for _ in $(seq 1 100); do
-    aide=$(xdotool search --onlyvisible --name '^ Aide$' 2>/dev/null | head -n1 || true)
-    [ -n "$aide" ] && break
-    sleep 0.05
-  done
+  aide=$(wait_window '^ Aide$' 100 0.05)
   [ -n "$aide" ] || fail "help window not shown"
   shown_after=$(( ($(date +%s%N) - launched) / 1000000 ))
   echo "smoke: help window shown ${shown_after} ms after the program started"
@@ -79,12 +70,7 @@ refused_start() {
   ./quorvel photo.jpg &
   pid=$!
   fail() { echo "smoke: $*"; kill "$pid" 2>/dev/null || true; exit 1; }
-  box=""
-  for _ in $(seq 1 200); do
-    box=$(xdotool search --onlyvisible --name '^Quorvel$' 2>/dev/null | head -n1 || true)
-    [ -n "$box" ] && break
-    sleep 0.05
-  done
+  box=$(wait_window '^Quorvel$' 200 0.05)
   [ -n "$box" ] || fail "no message box titled Quorvel for a refused command-line file"
   xdotool windowfocus --sync "$box" 2>/dev/null || true
   xdotool key Return 2>/dev/null || true
