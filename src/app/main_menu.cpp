@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "ops/channels.h"
+
 namespace {
 
 enum class Command { None, Open, Save, Quit, Help, Converter, Channels, Gradient, Chart, Diagram };
@@ -47,12 +49,12 @@ constexpr MenuRow kRows[] = {
     {2, "H-&300..360", "MenuItem21", Command::Gradient, 17},
     {3, "&6x15 éléments", "MenuItem23", Command::Chart, 0},
     {3, "&10x18 éléments", "MenuItem24", Command::Chart, 1},
-    {4, "&Rouge uniquement", "MenuItem34", Command::Channels, KeepRed},
-    {4, "&Vert uniquement", "MenuItem35", Command::Channels, KeepGreen},
-    {4, "&Bleu uniquement", "MenuItem36", Command::Channels, KeepBlue},
-    {4, "R&ouge et Vert uniquement", "MenuItem40", Command::Channels, KeepRed | KeepGreen},
-    {4, "Ro&uge et Bleu uniquement", "MenuItem41", Command::Channels, KeepRed | KeepBlue},
-    {4, "Ver&t et Bleu uniquement", "MenuItem42", Command::Channels, KeepGreen | KeepBlue},
+    {4, "&Rouge uniquement", "MenuItem34", Command::Channels, ChannelRed},
+    {4, "&Vert uniquement", "MenuItem35", Command::Channels, ChannelGreen},
+    {4, "&Bleu uniquement", "MenuItem36", Command::Channels, ChannelBlue},
+    {4, "R&ouge et Vert uniquement", "MenuItem40", Command::Channels, ChannelRed | ChannelGreen},
+    {4, "Ro&uge et Bleu uniquement", "MenuItem41", Command::Channels, ChannelRed | ChannelBlue},
+    {4, "Ver&t et Bleu uniquement", "MenuItem42", Command::Channels, ChannelGreen | ChannelBlue},
     {-1, "&Convertisseur RGB", "MenuItem4", Command::Converter, 0},
     {5, "&CIE 1931", "MenuItem11", Command::Diagram, 0},
     {5, "C&IE sRGB D50", "MenuItem25", Command::Diagram, 1},

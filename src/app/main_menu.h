@@ -6,9 +6,6 @@
 
 class QMenuBar;
 
-// Channel sets of the "&R-G-B" entries.
-enum ChannelBit { KeepRed = 1, KeepGreen = 2, KeepBlue = 4 };
-
 struct MenuHandlers {
   std::function<void()> open;
   std::function<void()> save;

@@ -6,7 +6,6 @@
 #include <initializer_list>
 #include <optional>
 
-#include "app/main_menu.h"
 #include "filters/isolated_pixels.h"
 #include "filters/median.h"
 #include "image/command_guard.h"
@@ -15,12 +14,8 @@
 #include "ops/hue_bands.h"
 #include "ops/percent_bands.h"
 #include "ops/rgb_cube.h"
-#include "image/command_guard.h"
 #include "ui/controls.h"
 #include "ui/list_popup.h"
-
-static_assert(int(KeepRed) == ChannelRed && int(KeepGreen) == ChannelGreen &&
-              int(KeepBlue) == ChannelBlue);
 
 namespace {
 

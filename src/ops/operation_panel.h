@@ -23,7 +23,7 @@ class OperationPanel : public QFrame {
   // The panel's share of ResetControls: tool lists back to their start entries.
   void ResetControls();
 
-  // The "&R-G-B" menu's entries; kept is a set of ChannelBit values.
+  // The "&R-G-B" menu's entries; kept is a set of ChannelMask values.
   void IsolateChannelsClick(int kept);
 
   QComboBox* ComboBox1;
