@@ -7,7 +7,7 @@
 # operation runs. It passes when the program never crashes, never reports a
 # sanitizer error, always answers and exits cleanly.
 #   storm_test.sh PROGRAM [STEPS]     QUORVEL_STORM_SEED=N replays a run.
-set -euo pipefail
+set -eEuo pipefail
 program=$(readlink -f "$1")
 steps=${2:-2000}
 if [ -z "${QUORVEL_STORM_INNER:-}" ]; then
@@ -42,6 +42,9 @@ names=(photo.jpg grande.jpg texte.jpg vide.jpg absent.jpg)
 
 pid=""
 log="$work/program.log"
+# A window may close between two questions about it; any other command that
+# fails stops the storm, and says where, rather than ending it silently.
+trap 'echo "storm: the script itself failed at line $LINENO (seed $seed)"' ERR
 fail() {
   echo "storm: $* (seed $seed)"
   if [ -n "${QUORVEL_STORM_SHOT:-}" ]; then import -window root "$QUORVEL_STORM_SHOT" 2>/dev/null || true; fi
@@ -98,14 +101,14 @@ answer_dialogs() {
     name=$(xdotool getwindowname "$w" 2>/dev/null || true)
     [ -z "$name" ] && continue
     if [[ "$name" =~ $known ]]; then
-      geometry=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: //p')
+      geometry=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: //p' || true)
       [ -n "$geometry" ] && sizes[$w]=$geometry
       continue
     fi
     xdotool windowfocus --sync "$w" 2>/dev/null || true
     # A message box (small, one button) is also answered by a click on the
     # button at its bottom middle, in case the keys went elsewhere.
-    geometry=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: //p')
+    geometry=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: //p' || true)
     if [ -n "$geometry" ] && [ "${geometry#*x}" -lt 200 ] && [ $((RANDOM % 2)) -eq 0 ]; then
       xdotool mousemove --window "$w" $((${geometry%x*} / 2)) $((${geometry#*x} - 22)) mousedown 1 mouseup 1 2>/dev/null || true
       dialogs=$((dialogs + 1))
