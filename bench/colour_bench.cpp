@@ -78,19 +78,26 @@ void BM_LightnessBar(benchmark::State& state) {
 }
 BENCHMARK(BM_LightnessBar)->Unit(benchmark::kMicrosecond);
 // RgbToHsl a row of 650 colours at a time, as the operations and the
-// capture call it.
+// capture call it: Arg 0 the dispatched form, 1 scalar, 2 eight lanes,
+// 3 sixteen lanes (the last two where the processor has them).
 void BM_RgbToHslRowAllPixels(benchmark::State& state) {
+  using Row = void (*)(const uint32_t*, int32_t, int32_t*, int32_t*, int32_t*);
+  const Row forms[] = {RgbToHslRow, RgbToHslRowScalar, RgbToHslRowVector, RgbToHslRowWide};
+  const int form = int(state.range(0));
+  if ((form == 2 && !RgbToHslRowVectorAvailable()) || (form == 3 && !RowWideAvailable()))
+    return state.SkipWithError("not on this processor");
   const auto& pic = PhotoLikePicture();
   std::vector<int32_t> h(650), s(650), l(650);
   for (auto _ : state) {
     for (size_t row = 0; row + 650 <= pic.size(); row += 650) {
-      RgbToHslRow(pic.data() + row, 650, h.data(), s.data(), l.data());
+      forms[form](pic.data() + row, 650, h.data(), s.data(), l.data());
       benchmark::DoNotOptimize(h.data());
     }
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * int64_t(pic.size()));
 }
-BENCHMARK(BM_RgbToHslRowAllPixels)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RgbToHslRowAllPixels)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
 
 }  // namespace

@@ -215,6 +215,7 @@ constexpr HslToRgbTables BuildHslToRgbTables() {
 constexpr RgbToHslTables kRgbToHslTables = BuildRgbToHslTables();
 constexpr HslToRgbTables kHslToRgbTables = BuildHslToRgbTables();
 
+
 void RgbToHslRowScalar(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l) {
   for (int32_t i = 0; i < n; ++i) {
     const uint32_t c = colours[i];
@@ -224,20 +225,25 @@ void RgbToHslRowScalar(const uint32_t* colours, int32_t n, int32_t* h, int32_t* 
 
 #if defined(__x86_64__)
 
-// The scalar form's steps on eight lanes. S and q are single bytes of their
-// tables, read as 32-bit words and masked: the word's three following bytes
-// still lie inside the table record (the tables after them). L is the whole
-// number formula the lightness table holds, floor((20 (max + min) + 51) / 102),
-// with the division done as a multiplication by 10281 / 2^20, exact below
-// 2^14. Lanes on an exact half take the scalar form.
-__attribute__((target("avx2"))) void RgbToHslRowVector(const uint32_t* colours, int32_t n, int32_t* h,
-                                                        int32_t* s, int32_t* l) {
+// The scalar form's steps on eight lanes, without table reads: a gather
+// costs more than the whole of the rest. q = floor((120 a + d) / (2 d)) and
+// S = floor((200 d + den) / (2 den)), den = max + min below 255 and
+// 510 - (max + min) from there, are quotients of whole numbers below 2^16 by
+// divisors up to 1020: a single-precision division is off by less than
+// 10^-5, and a quotient that is not whole lies at least 1/1020 from one, so
+// its truncation is the integer quotient. A lane whose quotient is whole is
+// on an exact half of H or S and takes the scalar form, which knows how the
+// double formula rounds it. L is the whole number formula the lightness
+// table holds, floor((20 (max + min) + 51) / 102), with the division done as
+// a multiplication by 10281 / 2^20, exact below 2^14.
+__attribute__((target("avx2"))) void RgbToHslRowVector(const uint32_t* colours, int32_t n,
+                                                            int32_t* h, int32_t* s, int32_t* l) {
   const RgbToHslTables& t = kRgbToHslTables;
   const __m256i byte = _mm256_set1_epi32(0xFF);
+  const __m256i one = _mm256_set1_epi32(1);
+  const __m256i zero = _mm256_setzero_si256();
   const __m256i base = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.sectorBase));
   const __m256i sign = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.sectorSign));
-  const int* hueStep = reinterpret_cast<const int*>(&t.hueStep[0][0]);
-  const int* saturation = reinterpret_cast<const int*>(&t.saturation[0][0]);
   int32_t i = 0;
   for (; i + 8 <= n; i += 8) {
     const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colours + i));
@@ -245,7 +251,7 @@ __attribute__((target("avx2"))) void RgbToHslRowVector(const uint32_t* colours, 
     const __m256i g = _mm256_and_si256(_mm256_srli_epi32(c, 8), byte);
     const __m256i b = _mm256_and_si256(_mm256_srli_epi32(c, 16), byte);
     const __m256i re = _mm256_add_epi32(_mm256_slli_epi32(r, 3), _mm256_set1_epi32(3));
-    const __m256i ge = _mm256_add_epi32(_mm256_slli_epi32(g, 3), _mm256_set1_epi32(1));
+    const __m256i ge = _mm256_add_epi32(_mm256_slli_epi32(g, 3), one);
     const __m256i be = _mm256_slli_epi32(b, 3);
     const __m256i maxE = _mm256_max_epi32(re, _mm256_max_epi32(ge, be));
     const __m256i minE = _mm256_min_epi32(re, _mm256_min_epi32(ge, be));
@@ -256,10 +262,22 @@ __attribute__((target("avx2"))) void RgbToHslRowVector(const uint32_t* colours, 
     const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(r, g), b);
     const __m256i a = _mm256_sub_epi32(_mm256_sub_epi32(sum, d),
                                        _mm256_add_epi32(mn, _mm256_add_epi32(mn, mn)));
-    const __m256i d256 = _mm256_slli_epi32(d, 8);
-    const __m256i q = _mm256_and_si256(_mm256_i32gather_epi32(hueStep, _mm256_add_epi32(d256, a), 1), byte);
-    const __m256i sat = _mm256_and_si256(_mm256_i32gather_epi32(saturation, _mm256_add_epi32(d256, mn), 1), byte);
     const __m256i twoMaxMin = _mm256_add_epi32(d, _mm256_add_epi32(mn, mn));
+    const __m256i grey = _mm256_cmpeq_epi32(d, zero);
+    // H: q over d, a grey colour (d = 0) dividing by 1 to give 0.
+    const __m256i hueDivisor = _mm256_max_epi32(_mm256_add_epi32(d, d), one);
+    const __m256i hueNumerator = _mm256_add_epi32(_mm256_mullo_epi32(a, _mm256_set1_epi32(120)), d);
+    const __m256i q = _mm256_cvttps_epi32(
+        _mm256_div_ps(_mm256_cvtepi32_ps(hueNumerator), _mm256_cvtepi32_ps(hueDivisor)));
+    // S: over den, 0 for grey.
+    const __m256i below = _mm256_cmpgt_epi32(_mm256_set1_epi32(255), twoMaxMin);
+    const __m256i den = _mm256_blendv_epi8(_mm256_sub_epi32(_mm256_set1_epi32(510), twoMaxMin),
+                                           twoMaxMin, below);
+    const __m256i satDivisor = _mm256_max_epi32(_mm256_add_epi32(den, den), one);
+    const __m256i satNumerator = _mm256_add_epi32(_mm256_mullo_epi32(d, _mm256_set1_epi32(200)), den);
+    const __m256i sat = _mm256_andnot_si256(
+        grey, _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(satNumerator),
+                                                _mm256_cvtepi32_ps(satDivisor))));
     const __m256i lum = _mm256_srli_epi32(
         _mm256_mullo_epi32(_mm256_add_epi32(_mm256_mullo_epi32(twoMaxMin, _mm256_set1_epi32(20)),
                                             _mm256_set1_epi32(51)),
@@ -270,14 +288,16 @@ __attribute__((target("avx2"))) void RgbToHslRowVector(const uint32_t* colours, 
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(h + i), hue);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(s + i), sat);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(l + i), lum);
-    const int halves = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_slli_epi32(q, 24)));
-    if (halves != 0) [[unlikely]]
-      for (int k = 0; k < 8; ++k)
-        if (halves & (1 << k)) {
-          const uint32_t v = colours[i + k];
-          RgbToHsl(int32_t(v & 255), int32_t((v >> 8) & 255), int32_t((v >> 16) & 255), h[i + k],
-                   s[i + k], l[i + k]);
-        }
+    const __m256i hueHalf = _mm256_cmpeq_epi32(_mm256_mullo_epi32(q, hueDivisor), hueNumerator);
+    const __m256i satHalf = _mm256_cmpeq_epi32(_mm256_mullo_epi32(sat, satDivisor), satNumerator);
+    unsigned halves = unsigned(_mm256_movemask_ps(
+        _mm256_castsi256_ps(_mm256_andnot_si256(grey, _mm256_or_si256(hueHalf, satHalf)))));
+    while (halves != 0) [[unlikely]] {
+      const int32_t k = i + __builtin_ctz(halves);
+      halves &= halves - 1;
+      const uint32_t v = colours[k];
+      RgbToHsl(int32_t(v & 255), int32_t((v >> 8) & 255), int32_t((v >> 16) & 255), h[k], s[k], l[k]);
+    }
   }
   // The upper halves of the registers cleared before any code built
   // without AVX runs: left dirty they slow every later SSE instruction.
@@ -290,9 +310,86 @@ bool RgbToHslRowVectorAvailable() {
   return available;
 }
 
+// The eight-lane form's steps on sixteen lanes, where the processor has
+// AVX-512, the tail taken by masked loads. (GCC 12 warns of the undefined
+// starting value inside every 512-bit intrinsic; the warning is its own.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+__attribute__((target("avx512f"))) void RgbToHslRowWide(const uint32_t* colours, int32_t n,
+                                                         int32_t* h, int32_t* s, int32_t* l) {
+  const RgbToHslTables& t = kRgbToHslTables;
+  const __m512i byte = _mm512_set1_epi32(0xFF);
+  const __m512i one = _mm512_set1_epi32(1);
+  const __m512i base = _mm512_maskz_loadu_epi32(0xFF, t.sectorBase);
+  const __m512i sign = _mm512_maskz_loadu_epi32(0xFF, t.sectorSign);
+  for (int32_t i = 0; i < n; i += 16) {
+    const __mmask16 lanes = n - i >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (n - i)) - 1);
+    const __m512i c = _mm512_maskz_loadu_epi32(lanes, colours + i);
+    const __m512i r = _mm512_and_si512(c, byte);
+    const __m512i g = _mm512_and_si512(_mm512_srli_epi32(c, 8), byte);
+    const __m512i b = _mm512_and_si512(_mm512_srli_epi32(c, 16), byte);
+    const __m512i re = _mm512_add_epi32(_mm512_slli_epi32(r, 3), _mm512_set1_epi32(3));
+    const __m512i ge = _mm512_add_epi32(_mm512_slli_epi32(g, 3), one);
+    const __m512i be = _mm512_slli_epi32(b, 3);
+    const __m512i maxE = _mm512_max_epi32(re, _mm512_max_epi32(ge, be));
+    const __m512i minE = _mm512_min_epi32(re, _mm512_min_epi32(ge, be));
+    const __m512i spread = _mm512_add_epi32(_mm512_sub_epi32(maxE, minE), _mm512_set1_epi32(3));
+    const __m512i code = _mm512_and_si512(spread, _mm512_set1_epi32(7));
+    const __m512i d = _mm512_srli_epi32(spread, 3);
+    const __m512i mn = _mm512_srli_epi32(minE, 3);
+    const __m512i sum = _mm512_add_epi32(_mm512_add_epi32(r, g), b);
+    const __m512i a = _mm512_sub_epi32(_mm512_sub_epi32(sum, d),
+                                       _mm512_add_epi32(mn, _mm512_add_epi32(mn, mn)));
+    const __m512i twoMaxMin = _mm512_add_epi32(d, _mm512_add_epi32(mn, mn));
+    const __mmask16 colourful = _mm512_test_epi32_mask(d, d);
+    const __m512i hueDivisor = _mm512_max_epi32(_mm512_add_epi32(d, d), one);
+    const __m512i hueNumerator = _mm512_add_epi32(_mm512_mullo_epi32(a, _mm512_set1_epi32(120)), d);
+    const __m512i q = _mm512_cvttps_epi32(
+        _mm512_div_ps(_mm512_cvtepi32_ps(hueNumerator), _mm512_cvtepi32_ps(hueDivisor)));
+    const __mmask16 below = _mm512_cmpgt_epi32_mask(_mm512_set1_epi32(255), twoMaxMin);
+    const __m512i den = _mm512_mask_blend_epi32(
+        below, _mm512_sub_epi32(_mm512_set1_epi32(510), twoMaxMin), twoMaxMin);
+    const __m512i satDivisor = _mm512_max_epi32(_mm512_add_epi32(den, den), one);
+    const __m512i satNumerator = _mm512_add_epi32(_mm512_mullo_epi32(d, _mm512_set1_epi32(200)), den);
+    const __m512i sat = _mm512_maskz_cvttps_epi32(
+        colourful, _mm512_div_ps(_mm512_cvtepi32_ps(satNumerator), _mm512_cvtepi32_ps(satDivisor)));
+    const __m512i lum = _mm512_srli_epi32(
+        _mm512_mullo_epi32(_mm512_add_epi32(_mm512_mullo_epi32(twoMaxMin, _mm512_set1_epi32(20)),
+                                            _mm512_set1_epi32(51)),
+                           _mm512_set1_epi32(10281)),
+        20);
+    const __m512i hue = _mm512_add_epi32(_mm512_permutexvar_epi32(code, base),
+                                         _mm512_mullo_epi32(q, _mm512_permutexvar_epi32(code, sign)));
+    _mm512_mask_storeu_epi32(h + i, lanes, hue);
+    _mm512_mask_storeu_epi32(s + i, lanes, sat);
+    _mm512_mask_storeu_epi32(l + i, lanes, lum);
+    const __mmask16 halves =
+        lanes & colourful &
+        (_mm512_cmpeq_epi32_mask(_mm512_mullo_epi32(q, hueDivisor), hueNumerator) |
+         _mm512_cmpeq_epi32_mask(_mm512_mullo_epi32(sat, satDivisor), satNumerator));
+    for (unsigned rest = halves; rest != 0; rest &= rest - 1) {
+      const int32_t k = i + __builtin_ctz(rest);
+      const uint32_t v = colours[k];
+      RgbToHsl(int32_t(v & 255), int32_t((v >> 8) & 255), int32_t((v >> 16) & 255), h[k], s[k], l[k]);
+    }
+  }
+  _mm256_zeroupper();
+}
+
+#pragma GCC diagnostic pop
+
+bool RowWideAvailable() {
+  static const bool available = __builtin_cpu_supports("avx512f");
+  return available;
+}
 #else
 
 bool RgbToHslRowVectorAvailable() { return false; }
+bool RowWideAvailable() { return false; }
+void RgbToHslRowWide(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l) {
+  RgbToHslRowScalar(colours, n, h, s, l);
+}
+
 void RgbToHslRowVector(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l) {
   RgbToHslRowScalar(colours, n, h, s, l);
 }
@@ -300,8 +397,18 @@ void RgbToHslRowVector(const uint32_t* colours, int32_t n, int32_t* h, int32_t* 
 #endif
 
 void RgbToHslRow(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l) {
-  if (RgbToHslRowVectorAvailable())
+  if (RowWideAvailable())
+    RgbToHslRowWide(colours, n, h, s, l);
+  else if (RgbToHslRowVectorAvailable())
     RgbToHslRowVector(colours, n, h, s, l);
   else
     RgbToHslRowScalar(colours, n, h, s, l);
+}
+
+void HslToRgbRow(const int32_t* h, const int32_t* s, const int32_t* l, int32_t n, uint32_t* colours) {
+  for (int32_t i = 0; i < n; ++i) {
+    uint8_t r, g, b;
+    HslToRgb(h[i], s[i], l[i], r, g, b);
+    colours[i] = uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16;
+  }
 }

@@ -85,13 +85,16 @@ inline void RgbToHsl(int32_t r, int32_t g, int32_t b, int32_t& h, int32_t& s, in
 }
 
 // RgbToHsl of n colour words (red in the low byte; the top byte is ignored)
-// at once, H, S, L into three arrays. Where the processor has AVX2 eight
-// colours go through the same tables together; the result is RgbToHsl's in
-// every case. The two forms are also reachable one by one, for their proofs.
+// at once, H, S, L into three arrays. Where the processor has AVX-512
+// sixteen colours are worked together, where it has AVX2 eight; the result
+// is RgbToHsl's in every case. Each form is also reachable by itself, for
+// its proof.
 void RgbToHslRow(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l);
 void RgbToHslRowScalar(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l);
 bool RgbToHslRowVectorAvailable();
 void RgbToHslRowVector(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l);
+bool RowWideAvailable();
+void RgbToHslRowWide(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l);
 
 inline void HslToRgb(int32_t h, int32_t s, int32_t l, uint8_t& r, uint8_t& g, uint8_t& b) {
   if (uint32_t(h) > 360 || uint32_t(s) > 100 || uint32_t(l) > 100) {
@@ -106,6 +109,10 @@ inline void HslToRgb(int32_t h, int32_t s, int32_t l, uint8_t& r, uint8_t& g, ui
   g = lum[sat[ramp[1]]];
   b = lum[sat[ramp[2]]];
 }
+
+// HslToRgb of n triples at once, each colour word (red in the low byte, top
+// byte 0) into colours; black for a triple out of range.
+void HslToRgbRow(const int32_t* h, const int32_t* s, const int32_t* l, int32_t n, uint32_t* colours);
 
 inline double LumSRGB(uint8_t r, uint8_t g, uint8_t b) {
   return (0.2126 * double(r) + 0.7152 * double(g)) + 0.0722 * double(b);

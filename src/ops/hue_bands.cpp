@@ -20,9 +20,7 @@ bool HueLevels(int32_t variant, HueMap& map) {
 }
 
 void HueQuantizeRow(const HueMap& map, int32_t y, int32_t w) {
-  RebuildRow(y, w, [&map](int32_t h, int32_t s, int32_t l) {
-    return HslColour(h >= 0 && h <= 360 ? map[h] : 0, s, l);
-  });
+  RebuildRow(y, w, [&map](int32_t& h, int32_t&, int32_t&) { h = h >= 0 && h <= 360 ? map[h] : 0; });
 }
 
 void HueQuantize(FrameHost& host, int32_t variant) {

@@ -37,11 +37,12 @@ inline void StoreRecord(PixelRec& p, uint32_t colour, int32_t h, int32_t s, int3
 void WriteColourRow(int32_t y, const uint32_t* colours, int32_t w);
 
 // Row y of WorkImage over w columns from the stored H, S, L of MemImage:
-// colour(h, s, l) gives each pixel's colour word. The stored values are read
-// first in a loop of their own, which keeps many of the column reads in
-// flight, where the colour work would hold them back.
-template <typename Colour>
-void RebuildRow(int32_t y, int32_t w, const Colour& colour) {
+// adjust(h, s, l) changes the three values in place, and the pixel becomes
+// their HslToRgb. The stored values are read first in a loop of their own,
+// which keeps many of the column reads in flight, where the colour work
+// would hold them back; the colours are then made a row at a time.
+template <typename Adjust>
+void RebuildRow(int32_t y, int32_t w, const Adjust& adjust) {
   if (w <= 0) return;
   if (w > MaxSide) w = MaxSide;
   int32_t hue[MaxSide], sat[MaxSide], lum[MaxSide];
@@ -49,20 +50,15 @@ void RebuildRow(int32_t y, int32_t w, const Colour& colour) {
   for (int32_t x = 0; x < w; ++x) {
     const PixelRec& p = in[x * MaxSide];
     __builtin_prefetch(&p + kAhead);
-    hue[x] = p.h;
-    sat[x] = p.s;
-    lum[x] = p.l;
+    int32_t h = p.h, s = p.s, l = p.l;
+    adjust(h, s, l);
+    hue[x] = h;
+    sat[x] = s;
+    lum[x] = l;
   }
   uint32_t colours[MaxSide];
-  for (int32_t x = 0; x < w; ++x) colours[x] = colour(hue[x], sat[x], lum[x]);
+  HslToRgbRow(hue, sat, lum, w, colours);
   WriteColourRow(y, colours, w);
-}
-
-// The colour word of h, s, l.
-inline uint32_t HslColour(int32_t h, int32_t s, int32_t l) {
-  uint8_t r, g, b;
-  HslToRgb(h, s, l, r, g, b);
-  return ColourWord(r, g, b);
 }
 
 // Row y of WorkImage over w columns: each channel of MemImage through the map.

@@ -15,11 +15,11 @@ bool PercentLevels(int32_t bands, PercentMap& map) {
 }
 
 void SaturationQuantizeRow(const PercentMap& map, int32_t y, int32_t w) {
-  RebuildRow(y, w, [&map](int32_t h, int32_t s, int32_t l) { return HslColour(h, PercentLevel(map, s), l); });
+  RebuildRow(y, w, [&map](int32_t&, int32_t& s, int32_t&) { s = PercentLevel(map, s); });
 }
 
 void LightnessQuantizeRow(const PercentMap& map, int32_t y, int32_t w) {
-  RebuildRow(y, w, [&map](int32_t h, int32_t s, int32_t l) { return HslColour(h, s, PercentLevel(map, l)); });
+  RebuildRow(y, w, [&map](int32_t&, int32_t&, int32_t& l) { l = PercentLevel(map, l); });
 }
 
 void SaturationQuantize(FrameHost& host, int32_t bands) {

@@ -147,6 +147,7 @@ TEST(RgbToHsl, RowFormsEqualLiteralOnAllColours) {
   };
   std::vector<Form> forms = {{"scalar", RgbToHslRowScalar}, {"dispatched", RgbToHslRow}};
   if (RgbToHslRowVectorAvailable()) forms.push_back({"vector", RgbToHslRowVector});
+  if (RowWideAvailable()) forms.push_back({"wide", RgbToHslRowWide});
   constexpr int32_t kRow = 65536 - 3;
   std::vector<uint32_t> colours(65536);
   std::vector<int32_t> h(65536), s(65536), l(65536);
@@ -206,6 +207,41 @@ TEST(HslToRgb, EqualsLiteralOnWholeDomain) {
                         << int(b) << " instead of " << int(rl) << "," << int(gl) << "," << int(bl);
       }
   EXPECT_EQ(mismatches, 0);
+}
+
+// The row form over the same domain, in rows of several lengths.
+TEST(HslToRgb, RowFormEqualsLiteralOnWholeDomain) {
+  auto span = [](int from, int to) {
+    std::vector<int32_t> v{INT32_MIN, -1000, 1000, INT32_MAX};
+    for (int i = from; i <= to; ++i) v.push_back(i);
+    return v;
+  };
+  const std::vector<int32_t> hues = span(-1, 361), percents = span(-1, 101);
+  std::vector<int32_t> h, s, l;
+  for (int32_t hv : hues)
+    for (int32_t sv : percents)
+      for (int32_t lv : percents) {
+        h.push_back(hv);
+        s.push_back(sv);
+        l.push_back(lv);
+      }
+  std::vector<uint32_t> colours(h.size());
+  for (const int32_t chunk : {650, 13}) {
+    for (size_t at = 0; at < h.size(); at += chunk) {
+      const int32_t n = int32_t(std::min<size_t>(chunk, h.size() - at));
+      HslToRgbRow(&h[at], &s[at], &l[at], n, &colours[at]);
+    }
+    int mismatches = 0;
+    for (size_t i = 0; i < h.size(); ++i) {
+      uint8_t r, g, b;
+      HslToRgbLiteral(h[i], s[i], l[i], r, g, b);
+      const uint32_t want = uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16;
+      if (colours[i] != want && ++mismatches <= 10)
+        ADD_FAILURE() << h[i] << "," << s[i] << "," << l[i] << ": " << colours[i] << " instead of "
+                      << want << " in rows of " << chunk;
+    }
+    EXPECT_EQ(mismatches, 0);
+  }
 }
 
 TEST(Luminance, WeightsAndOrder) {
