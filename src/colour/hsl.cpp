@@ -161,6 +161,7 @@ constexpr RgbToHslTables BuildRgbToHslTables() {
         continue;
       }
       t.hueStep[d][a] = uint8_t(0x80 | j++);
+      t.tieStart[d][a] = bit;
       t.tieBitBase[slot++] = bit;
       const int32_t q = n / (2 * d);
       for (const Sector& sec : sectors)
@@ -184,6 +185,13 @@ constexpr RgbToHslTables BuildRgbToHslTables() {
       bit += 6 * uint32_t(256 - d);
     }
   }
+  for (int32_t d = 1; d <= 255; ++d)
+    for (int32_t lo = 0; lo + d <= 255; ++lo) {
+      const int32_t sum = 2 * lo + d, den = sum < 255 ? sum : 510 - sum;
+      if ((200 * d + den) % (2 * den) != 0) continue;
+      const int32_t q = (200 * d + den) / (2 * den), k = d * 256 + lo;
+      if (t.saturation[d][lo] == q - 1) t.saturationHalfDown[k / 32] |= 1u << (k % 32);
+    }
   return t;
 }
 
@@ -311,7 +319,9 @@ bool RgbToHslRowVectorAvailable() {
 }
 
 // The eight-lane form's steps on sixteen lanes, where the processor has
-// AVX-512, the tail taken by masked loads. (GCC 12 warns of the undefined
+// AVX-512, the tail taken by masked loads, and the halves settled in the
+// lanes themselves: with four halves in a hundred colours, and more in
+// the colours of some operations, the scalar form took half the time. (GCC 12 warns of the undefined
 // starting value inside every 512-bit intrinsic; the warning is its own.)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -320,8 +330,11 @@ __attribute__((target("avx512f"))) void RgbToHslRowWide(const uint32_t* colours,
   const RgbToHslTables& t = kRgbToHslTables;
   const __m512i byte = _mm512_set1_epi32(0xFF);
   const __m512i one = _mm512_set1_epi32(1);
+  const __m512i seven = _mm512_set1_epi32(7);
   const __m512i base = _mm512_maskz_loadu_epi32(0xFF, t.sectorBase);
   const __m512i sign = _mm512_maskz_loadu_epi32(0xFF, t.sectorSign);
+  const __m512i rank =
+      _mm512_maskz_cvtepi8_epi32(0xFF, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t.sectorRank)));
   for (int32_t i = 0; i < n; i += 16) {
     const __mmask16 lanes = n - i >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (n - i)) - 1);
     const __m512i c = _mm512_maskz_loadu_epi32(lanes, colours + i);
@@ -344,34 +357,55 @@ __attribute__((target("avx512f"))) void RgbToHslRowWide(const uint32_t* colours,
     const __mmask16 colourful = _mm512_test_epi32_mask(d, d);
     const __m512i hueDivisor = _mm512_max_epi32(_mm512_add_epi32(d, d), one);
     const __m512i hueNumerator = _mm512_add_epi32(_mm512_mullo_epi32(a, _mm512_set1_epi32(120)), d);
-    const __m512i q = _mm512_cvttps_epi32(
+    __m512i q = _mm512_cvttps_epi32(
         _mm512_div_ps(_mm512_cvtepi32_ps(hueNumerator), _mm512_cvtepi32_ps(hueDivisor)));
     const __mmask16 below = _mm512_cmpgt_epi32_mask(_mm512_set1_epi32(255), twoMaxMin);
     const __m512i den = _mm512_mask_blend_epi32(
         below, _mm512_sub_epi32(_mm512_set1_epi32(510), twoMaxMin), twoMaxMin);
     const __m512i satDivisor = _mm512_max_epi32(_mm512_add_epi32(den, den), one);
     const __m512i satNumerator = _mm512_add_epi32(_mm512_mullo_epi32(d, _mm512_set1_epi32(200)), den);
-    const __m512i sat = _mm512_maskz_cvttps_epi32(
+    __m512i sat = _mm512_maskz_cvttps_epi32(
         colourful, _mm512_div_ps(_mm512_cvtepi32_ps(satNumerator), _mm512_cvtepi32_ps(satDivisor)));
     const __m512i lum = _mm512_srli_epi32(
         _mm512_mullo_epi32(_mm512_add_epi32(_mm512_mullo_epi32(twoMaxMin, _mm512_set1_epi32(20)),
                                             _mm512_set1_epi32(51)),
                            _mm512_set1_epi32(10281)),
         20);
+    // On an exact half the tables say which way the double form rounds:
+    // for H the tie bit of the colour, from its slot's start, for S its bit
+    // of saturationHalfDown. The reads touch only those lanes.
+    const __mmask16 colourLanes = lanes & colourful;
+    const __mmask16 hueHalves =
+        colourLanes & _mm512_cmpeq_epi32_mask(_mm512_mullo_epi32(q, hueDivisor), hueNumerator);
+    const __mmask16 satHalves =
+        colourLanes & _mm512_cmpeq_epi32_mask(_mm512_mullo_epi32(sat, satDivisor), satNumerator);
+    const __m512i d256 = _mm512_slli_epi32(d, 8);
+    if (hueHalves != 0) {
+      const __m512i zero = _mm512_setzero_si512();
+      const __m512i start = _mm512_mask_i32gather_epi32(zero, hueHalves, _mm512_add_epi32(d256, a),
+                                                        &t.tieStart[0][0], 4);
+      const __m512i at = _mm512_add_epi32(
+          _mm512_add_epi32(start, _mm512_mullo_epi32(_mm512_permutexvar_epi32(code, rank),
+                                                     _mm512_sub_epi32(_mm512_set1_epi32(256), d))),
+          mn);
+      const __m512i bits =
+          _mm512_mask_i32gather_epi32(zero, hueHalves, _mm512_srli_epi32(at, 3), t.tieBits, 1);
+      q = _mm512_mask_sub_epi32(
+          q, hueHalves, q, _mm512_and_si512(_mm512_srlv_epi32(bits, _mm512_and_si512(at, seven)), one));
+    }
+    if (satHalves != 0) {
+      const __m512i k = _mm512_add_epi32(d256, mn);
+      const __m512i words = _mm512_mask_i32gather_epi32(
+          _mm512_setzero_si512(), satHalves, _mm512_srli_epi32(k, 5), t.saturationHalfDown, 4);
+      sat = _mm512_mask_sub_epi32(
+          sat, satHalves, sat,
+          _mm512_and_si512(_mm512_srlv_epi32(words, _mm512_and_si512(k, _mm512_set1_epi32(31))), one));
+    }
     const __m512i hue = _mm512_add_epi32(_mm512_permutexvar_epi32(code, base),
                                          _mm512_mullo_epi32(q, _mm512_permutexvar_epi32(code, sign)));
     _mm512_mask_storeu_epi32(h + i, lanes, hue);
     _mm512_mask_storeu_epi32(s + i, lanes, sat);
     _mm512_mask_storeu_epi32(l + i, lanes, lum);
-    const __mmask16 halves =
-        lanes & colourful &
-        (_mm512_cmpeq_epi32_mask(_mm512_mullo_epi32(q, hueDivisor), hueNumerator) |
-         _mm512_cmpeq_epi32_mask(_mm512_mullo_epi32(sat, satDivisor), satNumerator));
-    for (unsigned rest = halves; rest != 0; rest &= rest - 1) {
-      const int32_t k = i + __builtin_ctz(rest);
-      const uint32_t v = colours[k];
-      RgbToHsl(int32_t(v & 255), int32_t((v >> 8) & 255), int32_t((v >> 16) & 255), h[k], s[k], l[k]);
-    }
   }
   _mm256_zeroupper();
 }

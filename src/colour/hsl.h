@@ -45,6 +45,13 @@ struct RgbToHslTables {
   uint16_t tieFirst[256];        // by d: its first half's slot
   uint32_t tieBitBase[RgbToHslTieSlots];  // by slot: the first bit of its colours
   uint8_t tieBits[RgbToHslTieBytes];      // by slot, code, min: 1 where H is base + sign (q - 1)
+  // S is Round(100 d / den), den = max + min below 255 and 510 - (max + min)
+  // from there; on an exact half the literal form gives q or q - 1,
+  // q = (200 d + den) / (2 den), and the bit d * 256 + min is 1 for q - 1.
+  uint32_t saturationHalfDown[256 * 256 / 32];
+  // By [d][mid - min] on a half of H: tieBitBase of its slot, so that a row
+  // form finds a tie bit in two reads instead of four.
+  uint32_t tieStart[256][256];
 };
 extern const RgbToHslTables kRgbToHslTables;
 
