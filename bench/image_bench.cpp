@@ -7,6 +7,7 @@
 #include "image/pixel.h"
 #include "image/statistics.h"
 #include "image/transfer.h"
+#include "ops/level_map.h"
 #include "photo_like.h"
 
 namespace {
@@ -14,13 +15,22 @@ namespace {
 // The memory floor of a pixel operation: one read+write pass over the
 // buffers' layout, row by row in the frame, each WorkImage record a copy of
 // the MemImage record. Every per-pixel operation is measured against it.
+// The records four rows on are asked for as the operations ask for them:
+// without that the pass waits on each column's line and its time follows
+// the load of the machine, up to twice this.
 void BM_MemoryFloor(benchmark::State& state) {
   NullPump pump;
   CaptureImage(PhotoLikePicture().data(), 650, 650, 650, pump);
   NullHost host(650, 650);
   for (auto _ : state) {
     RunFrame(host, [](int32_t y, int32_t w) {
-      for (int32_t x = 0; x < w; ++x) CopyPixel(At(WorkImage, x, y), At(MemImage, x, y));
+      const PixelRec* in = &At(MemImage, 0, y);
+      PixelRec* out = &At(WorkImage, 0, y);
+      for (int32_t x = 0; x < w; ++x) {
+        __builtin_prefetch(&in[x * MaxSide] + kAhead);
+        __builtin_prefetch(&out[x * MaxSide] + kAhead, 1);
+        CopyPixel(out[x * MaxSide], in[x * MaxSide]);
+      }
     });
     benchmark::ClobberMemory();
   }

@@ -3,6 +3,38 @@
 
 #include "image/pixel.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace {
+
+#if defined(__x86_64__)
+// The stores with AVX-512: the first sixteen bytes in one store that leaves
+// the spare byte out, where StoreRecord must read it first.
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void StoreRowWide(
+    PixelRec* out, const uint32_t* colours, const int32_t* h, const int32_t* s, const int32_t* l,
+    int32_t w) {
+  for (int32_t x = 0; x < w; ++x) {
+    PixelRec& p = out[x * MaxSide];
+    __builtin_prefetch(&p + kAhead, 1);
+    const int32_t colour = int32_t(colours[x] & 0xFFFFFFu);
+    _mm_mask_storeu_epi8(&p, 0xFF7F, _mm_setr_epi32(colour, colour, h[x], s[x]));
+    p.l = l[x];
+  }
+}
+
+bool StoreRowWideAvailable() {
+  static const bool available = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+  return available;
+}
+#else
+void StoreRowWide(PixelRec*, const uint32_t*, const int32_t*, const int32_t*, const int32_t*, int32_t) {}
+bool StoreRowWideAvailable() { return false; }
+#endif
+
+}  // namespace
+
 void WriteColourRow(int32_t y, const uint32_t* colours, int32_t w) {
   // H, S, L of the whole row first, from a contiguous row of words, then one
   // pass of stores down the columns. A row is never wider than a buffer.
@@ -10,21 +42,66 @@ void WriteColourRow(int32_t y, const uint32_t* colours, int32_t w) {
   int32_t h[MaxSide], s[MaxSide], l[MaxSide];
   RgbToHslRow(colours, w, h, s, l);
   PixelRec* out = &At(WorkImage, 0, y);
+  if (StoreRowWideAvailable()) return StoreRowWide(out, colours, h, s, l, w);
   for (int32_t x = 0; x < w; ++x) {
     __builtin_prefetch(&out[x * MaxSide] + kAhead, 1);
     StoreRecord(out[x * MaxSide], colours[x] & 0xFFFFFFu, h[x], s[x], l[x]);
   }
 }
 
+namespace {
+
+#if defined(__x86_64__)
+// The map on 64 bytes at once, the table held in four registers; each
+// word's top byte comes out 0.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void MapWordsWide(const LevelMap& map,
+                                                                           uint32_t* colours,
+                                                                           int32_t n) {
+  const __m512i low = _mm512_loadu_si512(map.data());
+  const __m512i high = _mm512_loadu_si512(map.data() + 64);
+  const __m512i low2 = _mm512_loadu_si512(map.data() + 128);
+  const __m512i high2 = _mm512_loadu_si512(map.data() + 192);
+  const __m512i rgb = _mm512_set1_epi32(0xFFFFFF);
+  for (int32_t i = 0; i < n; i += 16) {
+    const __mmask16 lanes = n - i >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (n - i)) - 1);
+    const __m512i c = _mm512_maskz_loadu_epi32(lanes, colours + i);
+    const __m512i below = _mm512_permutex2var_epi8(low, c, high);
+    const __m512i above = _mm512_permutex2var_epi8(low2, c, high2);
+    const __m512i mapped = _mm512_mask_blend_epi8(_mm512_movepi8_mask(c), below, above);
+    _mm512_mask_storeu_epi32(colours + i, lanes, _mm512_and_si512(mapped, rgb));
+  }
+}
+
+bool MapWordsWideAvailable() {
+  static const bool available = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+  return available;
+}
+#else
+void MapWordsWide(const LevelMap&, uint32_t*, int32_t) {}
+bool MapWordsWideAvailable() { return false; }
+#endif
+
+}  // namespace
+
 void MapLevelsRow(const LevelMap& map, int32_t y, int32_t w) {
   if (w <= 0) return;
   if (w > MaxSide) w = MaxSide;
   uint32_t colours[MaxSide];
   const PixelRec* in = &At(MemImage, 0, y);
-  for (int32_t x = 0; x < w; ++x) {
-    const PixelRec& p = in[x * MaxSide];
-    __builtin_prefetch(&p + kAhead);
-    colours[x] = ColourWord(map[p.r], map[p.g], map[p.b]);
+  if (MapWordsWideAvailable()) {
+    // The colour words as they are, then the map over the row.
+    for (int32_t x = 0; x < w; ++x) {
+      const PixelRec& p = in[x * MaxSide];
+      __builtin_prefetch(&p + kAhead);
+      colours[x] = p.colour;
+    }
+    MapWordsWide(map, colours, w);
+  } else {
+    for (int32_t x = 0; x < w; ++x) {
+      const PixelRec& p = in[x * MaxSide];
+      __builtin_prefetch(&p + kAhead);
+      colours[x] = ColourWord(map[p.r], map[p.g], map[p.b]);
+    }
   }
   WriteColourRow(y, colours, w);
 }
