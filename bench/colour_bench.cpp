@@ -99,5 +99,30 @@ void BM_RgbToHslRowAllPixels(benchmark::State& state) {
 }
 BENCHMARK(BM_RgbToHslRowAllPixels)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
+// HslToRgb a row of 650 at a time, as the hue, saturation and lightness
+// reductions call it: Arg 0 dispatched, 1 scalar, 2 sixteen lanes.
+void BM_HslToRgbRowAllPixels(benchmark::State& state) {
+  using Row = void (*)(const int32_t*, const int32_t*, const int32_t*, int32_t, uint32_t*);
+  const Row forms[] = {HslToRgbRow, HslToRgbRowScalar, HslToRgbRowWide};
+  const int form = int(state.range(0));
+  if (form == 2 && !RowWideAvailable()) return state.SkipWithError("not on this processor");
+  std::vector<int32_t> h, s, l;
+  for (const Hsl& p : PictureHsl()) {
+    h.push_back(p.h);
+    s.push_back(p.s);
+    l.push_back(p.l);
+  }
+  std::vector<uint32_t> colours(650);
+  for (auto _ : state) {
+    for (size_t row = 0; row + 650 <= h.size(); row += 650) {
+      forms[form](&h[row], &s[row], &l[row], 650, colours.data());
+      benchmark::DoNotOptimize(colours.data());
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(h.size()));
+}
+BENCHMARK(BM_HslToRgbRowAllPixels)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
 
 }  // namespace

@@ -439,10 +439,186 @@ void RgbToHslRow(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int
     RgbToHslRowScalar(colours, n, h, s, l);
 }
 
-void HslToRgbRow(const int32_t* h, const int32_t* s, const int32_t* l, int32_t n, uint32_t* colours) {
+void HslToRgbRowScalar(const int32_t* h, const int32_t* s, const int32_t* l, int32_t n,
+                       uint32_t* colours) {
   for (int32_t i = 0; i < n; ++i) {
     uint8_t r, g, b;
     HslToRgb(h[i], s[i], l[i], r, g, b);
     colours[i] = uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16;
   }
+}
+
+namespace {
+
+// The stages of HslToRgb in whole numbers: saturation
+// (s v + 128 (100 - s)) / 100, lightness (255 (l - 50) + (100 - l) u) / 50
+// from L = 50 up and l u / 50 below, each rounded to nearest, ties to even.
+// The double forms are within 10^-12 of these, so they round alike except on
+// an exact half, and there they round to even too, save for a few pairs
+// (L, channel) of the lightness stage: those are listed here, from the
+// tables, and take the scalar form.
+constexpr int32_t RoundHalfEven(int32_t n, int32_t d) {
+  const int32_t q = n / d, r = n % d;
+  return 2 * r > d || (2 * r == d && (q & 1)) ? q + 1 : q;
+}
+constexpr int32_t SaturationStage(int32_t s, int32_t v) { return RoundHalfEven(s * v + 128 * (100 - s), 100); }
+constexpr int32_t LightnessStage(int32_t l, int32_t u) {
+  return RoundHalfEven(l >= 50 ? 255 * (l - 50) + (100 - l) * u : l * u, 50);
+}
+
+constexpr bool SaturationStageWhole() {
+  for (int32_t s = 0; s <= 100; ++s)
+    for (int32_t v = 0; v <= 255; ++v)
+      if (kHslToRgbTables.saturation[s][v] != SaturationStage(s, v)) return false;
+  return true;
+}
+static_assert(SaturationStageWhole());
+
+constexpr int32_t CountLightnessExceptions() {
+  int32_t n = 0;
+  for (int32_t l = 0; l <= 100; ++l)
+    for (int32_t u = 0; u <= 255; ++u) n += kHslToRgbTables.lightness[l][u] != LightnessStage(l, u);
+  return n;
+}
+constexpr int32_t LightnessExceptionCount = CountLightnessExceptions();
+static_assert(LightnessExceptionCount <= 4, "one comparison per exception, channel and lane");
+
+// Each exception as l * 256 + u.
+struct LightnessExceptions {
+  int32_t key[LightnessExceptionCount];
+};
+constexpr LightnessExceptions ListLightnessExceptions() {
+  LightnessExceptions list{};
+  int32_t n = 0;
+  for (int32_t l = 0; l <= 100; ++l)
+    for (int32_t u = 0; u <= 255; ++u)
+      if (kHslToRgbTables.lightness[l][u] != LightnessStage(l, u)) list.key[n++] = l * 256 + u;
+  return list;
+}
+constexpr LightnessExceptions kLightnessExceptions = ListLightnessExceptions();
+
+}  // namespace
+
+#if defined(__x86_64__)
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+namespace {
+
+// n / Divisor rounded to nearest, ties to even, for Divisor 100 (n < 40000)
+// or 50 (n < 20000). One product gives both the quotient, its top bits, and
+// whether the division is exact, its low bits below the multiplier. All in
+// vector arithmetic: the processors at hand run one mask operation a cycle.
+template <int32_t Divisor>
+__attribute__((target("avx512f"))) inline __m512i RoundedQuotient(__m512i n) {
+  constexpr int32_t shift = Divisor == 100 ? 19 : 18;
+  const __m512i product = _mm512_mullo_epi32(_mm512_add_epi32(n, _mm512_set1_epi32(Divisor / 2)),
+                                             _mm512_set1_epi32(5243));
+  const __m512i q = _mm512_srli_epi32(product, shift);
+  const __m512i exact = _mm512_srli_epi32(
+      _mm512_sub_epi32(_mm512_and_si512(product, _mm512_set1_epi32((1 << shift) - 1)),
+                       _mm512_set1_epi32(5243)),
+      31);
+  return _mm512_sub_epi32(q, _mm512_and_si512(_mm512_and_si512(exact, q), _mm512_set1_epi32(1)));
+}
+
+// Both stages of a channel: saturation s v + base over 100, lightness
+// offset + scale u over 50. nearest keeps the least distance of l * 256 + u
+// to an exception, 0 where the lane meets one.
+__attribute__((target("avx512f"))) inline __m512i ChannelStages(__m512i v, __m512i s, __m512i base,
+                                                                __m512i offset, __m512i scale,
+                                                                __m512i l256, __m512i& nearest) {
+  const __m512i u = RoundedQuotient<100>(_mm512_add_epi32(_mm512_mullo_epi32(s, v), base));
+  const __m512i key = _mm512_add_epi32(l256, u);
+  for (const int32_t e : kLightnessExceptions.key)
+    nearest = _mm512_min_epu32(nearest, _mm512_xor_si512(key, _mm512_set1_epi32(e)));
+  return RoundedQuotient<50>(_mm512_add_epi32(_mm512_mullo_epi32(u, scale), offset));
+}
+
+}  // namespace
+
+// HslToRgb on sixteen lanes, no table read. The ramp's sector
+// k = (H - 1) / 60 (0 for H = 0) puts one channel at 255, one at 0 and the
+// middle one at 17 t / 4 or 255 - 17 t / 4, t = H - 60 k, rounded to
+// nearest, ties to even; the three values go through the two stages, and the
+// sector gives the shift that places each in the colour word. Lanes out of
+// range come out black.
+__attribute__((target("avx512f"))) void HslToRgbRowWide(const int32_t* h, const int32_t* s,
+                                                         const int32_t* l, int32_t n,
+                                                         uint32_t* colours) {
+  // By sector, the shifts of the low, middle and high channel.
+  const __m512i lowShift = _mm512_setr_epi32(16, 16, 0, 0, 8, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m512i middleShift = _mm512_setr_epi32(8, 0, 16, 8, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m512i highShift = _mm512_setr_epi32(0, 8, 8, 16, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i one = _mm512_set1_epi32(1);
+  const __m512i fifty = _mm512_set1_epi32(50);
+  for (int32_t i = 0; i < n; i += 16) {
+    const __mmask16 lanes = n - i >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (n - i)) - 1);
+    const __m512i hv = _mm512_maskz_loadu_epi32(lanes, h + i);
+    const __m512i sv = _mm512_maskz_loadu_epi32(lanes, s + i);
+    const __m512i lv = _mm512_maskz_loadu_epi32(lanes, l + i);
+    const __mmask16 in = lanes & _mm512_cmple_epu32_mask(hv, _mm512_set1_epi32(360)) &
+                         _mm512_cmple_epu32_mask(sv, _mm512_set1_epi32(100)) &
+                         _mm512_cmple_epu32_mask(lv, _mm512_set1_epi32(100));
+    const __m512i hi = _mm512_maskz_mov_epi32(in, hv);
+    const __m512i si = _mm512_maskz_mov_epi32(in, sv);
+    const __m512i li = _mm512_maskz_mov_epi32(in, lv);
+    // The middle channel of the ramp: 17 t, or 1020 - 17 t in a falling
+    // sector, in quarters, rounded.
+    const __m512i k = _mm512_srli_epi32(
+        _mm512_mullo_epi32(_mm512_max_epi32(_mm512_sub_epi32(hi, one), zero), _mm512_set1_epi32(1093)),
+        16);
+    const __m512i t = _mm512_sub_epi32(hi, _mm512_mullo_epi32(k, _mm512_set1_epi32(60)));
+    const __m512i rising = _mm512_mullo_epi32(t, _mm512_set1_epi32(17));
+    const __m512i falling = _mm512_sub_epi32(zero, _mm512_and_si512(k, one));  // 0 or all ones
+    const __m512i quarters = _mm512_add_epi32(
+        _mm512_sub_epi32(_mm512_xor_si512(rising, falling), falling),
+        _mm512_and_si512(falling, _mm512_set1_epi32(1020)));
+    const __m512i whole = _mm512_srli_epi32(quarters, 2);
+    const __m512i up = _mm512_add_epi32(_mm512_and_si512(quarters, _mm512_set1_epi32(3)),
+                                        _mm512_and_si512(whole, one));
+    const __m512i mid = _mm512_add_epi32(whole, _mm512_srli_epi32(_mm512_add_epi32(up, one), 2));
+    // What the stages share for the three channels.
+    const __m512i base = _mm512_sub_epi32(_mm512_set1_epi32(12800), _mm512_slli_epi32(si, 7));
+    const __m512i above = _mm512_max_epi32(_mm512_sub_epi32(li, fifty), zero);  // l - 50 from 50 up
+    const __m512i offset = _mm512_mullo_epi32(above, _mm512_set1_epi32(255));
+    // l below 50, 100 - l from there: l - 2 (l - 50).
+    const __m512i scale = _mm512_sub_epi32(li, _mm512_add_epi32(above, above));
+    const __m512i l256 = _mm512_slli_epi32(li, 8);
+    __m512i nearest = _mm512_set1_epi32(-1);
+    const __m512i low = ChannelStages(zero, si, base, offset, scale, l256, nearest);
+    const __m512i middle = ChannelStages(mid, si, base, offset, scale, l256, nearest);
+    const __m512i high = ChannelStages(_mm512_set1_epi32(255), si, base, offset, scale, l256, nearest);
+    const __m512i colour = _mm512_or_si512(
+        _mm512_or_si512(_mm512_sllv_epi32(low, _mm512_permutexvar_epi32(k, lowShift)),
+                        _mm512_sllv_epi32(middle, _mm512_permutexvar_epi32(k, middleShift))),
+        _mm512_sllv_epi32(high, _mm512_permutexvar_epi32(k, highShift)));
+    _mm512_mask_storeu_epi32(colours + i, lanes, _mm512_maskz_mov_epi32(in, colour));
+    const __mmask16 odd = in & _mm512_cmpeq_epi32_mask(nearest, zero);
+    for (unsigned rest = odd; rest != 0; rest &= rest - 1) {
+      const int32_t j = i + __builtin_ctz(rest);
+      HslToRgbRowScalar(h + j, s + j, l + j, 1, colours + j);
+    }
+  }
+  _mm256_zeroupper();
+}
+
+#pragma GCC diagnostic pop
+
+#else
+
+void HslToRgbRowWide(const int32_t* h, const int32_t* s, const int32_t* l, int32_t n,
+                     uint32_t* colours) {
+  HslToRgbRowScalar(h, s, l, n, colours);
+}
+
+#endif
+
+void HslToRgbRow(const int32_t* h, const int32_t* s, const int32_t* l, int32_t n, uint32_t* colours) {
+  if (RowWideAvailable())
+    HslToRgbRowWide(h, s, l, n, colours);
+  else
+    HslToRgbRowScalar(h, s, l, n, colours);
 }

@@ -118,8 +118,14 @@ inline void HslToRgb(int32_t h, int32_t s, int32_t l, uint8_t& r, uint8_t& g, ui
 }
 
 // HslToRgb of n triples at once, each colour word (red in the low byte, top
-// byte 0) into colours; black for a triple out of range.
+// byte 0) into colours; black for a triple out of range. Where the
+// processor has AVX-512 sixteen triples are worked together, in whole
+// numbers; the result is HslToRgb's in every case.
 void HslToRgbRow(const int32_t* h, const int32_t* s, const int32_t* l, int32_t n, uint32_t* colours);
+void HslToRgbRowScalar(const int32_t* h, const int32_t* s, const int32_t* l, int32_t n,
+                       uint32_t* colours);
+void HslToRgbRowWide(const int32_t* h, const int32_t* s, const int32_t* l, int32_t n,
+                     uint32_t* colours);
 
 inline double LumSRGB(uint8_t r, uint8_t g, uint8_t b) {
   return (0.2126 * double(r) + 0.7152 * double(g)) + 0.0722 * double(b);

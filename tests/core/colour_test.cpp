@@ -209,8 +209,9 @@ TEST(HslToRgb, EqualsLiteralOnWholeDomain) {
   EXPECT_EQ(mismatches, 0);
 }
 
-// The row form over the same domain, in rows of several lengths.
-TEST(HslToRgb, RowFormEqualsLiteralOnWholeDomain) {
+// The row forms over the same domain, in rows of several lengths, so that
+// every lane and the masked tail see every kind of triple.
+TEST(HslToRgb, RowFormsEqualLiteralOnWholeDomain) {
   auto span = [](int from, int to) {
     std::vector<int32_t> v{INT32_MIN, -1000, 1000, INT32_MAX};
     for (int i = from; i <= to; ++i) v.push_back(i);
@@ -225,11 +226,19 @@ TEST(HslToRgb, RowFormEqualsLiteralOnWholeDomain) {
         s.push_back(sv);
         l.push_back(lv);
       }
+  struct Form {
+    const char* what;
+    void (*row)(const int32_t*, const int32_t*, const int32_t*, int32_t, uint32_t*);
+  };
+  std::vector<Form> forms = {{"scalar", HslToRgbRowScalar}, {"dispatched", HslToRgbRow}};
+  if (RowWideAvailable()) forms.push_back({"wide", HslToRgbRowWide});
   std::vector<uint32_t> colours(h.size());
+  for (const Form& form : forms)
   for (const int32_t chunk : {650, 13}) {
+    SCOPED_TRACE(form.what);
     for (size_t at = 0; at < h.size(); at += chunk) {
       const int32_t n = int32_t(std::min<size_t>(chunk, h.size() - at));
-      HslToRgbRow(&h[at], &s[at], &l[at], n, &colours[at]);
+      form.row(&h[at], &s[at], &l[at], n, &colours[at]);
     }
     int mismatches = 0;
     for (size_t i = 0; i < h.size(); ++i) {
