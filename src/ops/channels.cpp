@@ -7,15 +7,15 @@
 void IsolateChannelsRow(int32_t kept, int32_t y, int32_t w) {
   if (w <= 0) return;
   if (w > MaxSide) w = MaxSide;
-  const uint8_t keepR = kept & ChannelRed ? 0xFF : 0;
-  const uint8_t keepG = kept & ChannelGreen ? 0xFF : 0;
-  const uint8_t keepB = kept & ChannelBlue ? 0xFF : 0;
+  // The kept channels' bytes of the colour word, which holds R, G and B.
+  const uint32_t keep = ColourWord(kept & ChannelRed ? 0xFF : 0, kept & ChannelGreen ? 0xFF : 0,
+                                   kept & ChannelBlue ? 0xFF : 0);
   uint32_t colours[MaxSide];
   const PixelRec* in = &At(MemImage, 0, y);
   for (int32_t x = 0; x < w; ++x) {
     const PixelRec& p = in[x * MaxSide];
     __builtin_prefetch(&p + kAhead);
-    colours[x] = ColourWord(p.r & keepR, p.g & keepG, p.b & keepB);
+    colours[x] = p.colour & keep;
   }
   WriteColourRow(y, colours, w);
 }

@@ -10,8 +10,9 @@
 namespace {
 
 #if defined(__x86_64__)
-// The stores with AVX-512: the first sixteen bytes in one store that leaves
-// the spare byte out, where StoreRecord must read it first.
+// The stores with AVX-512: the whole record in one masked store that leaves
+// the spare byte (and the next record) out, where StoreRecord must read the
+// spare byte first and store twice.
 __attribute__((target("avx512f,avx512bw,avx512vl"))) void StoreRowWide(
     PixelRec* out, const uint32_t* colours, const int32_t* h, const int32_t* s, const int32_t* l,
     int32_t w) {
@@ -19,8 +20,18 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) void StoreRowWide(
     PixelRec& p = out[x * MaxSide];
     __builtin_prefetch(&p + kAhead, 1);
     const int32_t colour = int32_t(colours[x] & 0xFFFFFFu);
-    _mm_mask_storeu_epi8(&p, 0xFF7F, _mm_setr_epi32(colour, colour, h[x], s[x]));
-    p.l = l[x];
+    _mm256_mask_storeu_epi8(&p, 0x000FFF7F, _mm256_setr_epi32(colour, colour, h[x], s[x], l[x], 0, 0, 0));
+  }
+}
+
+// Records from a table: each read as its twenty bytes, stored as they are
+// but for the spare byte.
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void StoreTableRowWide(
+    PixelRec* out, const PixelRec* records, const uint16_t* index, int32_t w) {
+  for (int32_t x = 0; x < w; ++x) {
+    PixelRec& p = out[x * MaxSide];
+    __builtin_prefetch(&p + kAhead, 1);
+    _mm256_mask_storeu_epi8(&p, 0x000FFF7F, _mm256_maskz_loadu_epi8(0x000FFFFF, &records[index[x]]));
   }
 }
 
@@ -30,6 +41,18 @@ bool StoreRowWideAvailable() {
 }
 #else
 void StoreRowWide(PixelRec*, const uint32_t*, const int32_t*, const int32_t*, const int32_t*, int32_t) {}
+void StoreTableRowWide(PixelRec*, const PixelRec*, const uint16_t*, int32_t) {}
+// Records from a table: each read as its twenty bytes, stored as they are
+// but for the spare byte.
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void StoreTableRowWide(
+    PixelRec* out, const PixelRec* records, const uint16_t* index, int32_t w) {
+  for (int32_t x = 0; x < w; ++x) {
+    PixelRec& p = out[x * MaxSide];
+    __builtin_prefetch(&p + kAhead, 1);
+    _mm256_mask_storeu_epi8(&p, 0x000FFF7F, _mm256_maskz_loadu_epi8(0x000FFFFF, &records[index[x]]));
+  }
+}
+
 bool StoreRowWideAvailable() { return false; }
 #endif
 
@@ -145,16 +168,28 @@ bool MakeRecordTable(const LevelMap& red, const LevelMap& green, const LevelMap&
   return true;
 }
 
-void RecordTableRow(const RecordTable& table, int32_t y, int32_t w) {
-  const PixelRec* in = &At(MemImage, 0, y);
+void StoreTableRow(const PixelRec* records, const uint16_t* index, int32_t y, int32_t w) {
+  if (w > MaxSide) w = MaxSide;
   PixelRec* out = &At(WorkImage, 0, y);
+  if (StoreRowWideAvailable()) return StoreTableRowWide(out, records, index, w);
+  for (int32_t x = 0; x < w; ++x) {
+    __builtin_prefetch(&out[x * MaxSide] + kAhead, 1);
+    const PixelRec& r = records[index[x]];
+    StoreRecord(out[x * MaxSide], r.colour, r.h, r.s, r.l);
+  }
+}
+
+void RecordTableRow(const RecordTable& table, int32_t y, int32_t w) {
+  if (w <= 0) return;
+  if (w > MaxSide) w = MaxSide;
+  uint16_t index[MaxSide];
+  const PixelRec* in = &At(MemImage, 0, y);
   for (int32_t x = 0; x < w; ++x) {
     const PixelRec& p = in[x * MaxSide];
     __builtin_prefetch(&p + kAhead);
-    __builtin_prefetch(&out[x * MaxSide] + kAhead, 1);
-    const PixelRec& r = table.records[table.red[p.r] + table.green[p.g] + table.blue[p.b]];
-    StoreRecord(out[x * MaxSide], r.colour, r.h, r.s, r.l);
+    index[x] = uint16_t(table.red[p.r] + table.green[p.g] + table.blue[p.b]);
   }
+  StoreTableRow(table.records.data(), index, y, w);
 }
 
 void RunLevelMap(FrameHost& host, const LevelMap& map) {

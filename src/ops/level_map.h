@@ -78,6 +78,10 @@ struct RecordTable {
 bool MakeRecordTable(const LevelMap& red, const LevelMap& green, const LevelMap& blue,
                      RecordTable& table);
 
+// Row y of WorkImage over w columns: column x a copy of records[index[x]],
+// its spare byte kept.
+void StoreTableRow(const PixelRec* records, const uint16_t* index, int32_t y, int32_t w);
+
 // Row y of WorkImage over w columns: each pixel's record from the table.
 void RecordTableRow(const RecordTable& table, int32_t y, int32_t w);
 

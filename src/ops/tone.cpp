@@ -57,28 +57,30 @@ void MakeHslGreyLevels(HslGreyLevels& levels) {
 }
 
 void LumaGreyRow(const GreyRecords& greys, int32_t y, int32_t w) {
+  if (w <= 0) return;
+  if (w > MaxSide) w = MaxSide;
+  uint16_t index[MaxSide];
   const PixelRec* in = &At(MemImage, 0, y);
-  PixelRec* out = &At(WorkImage, 0, y);
   for (int32_t x = 0; x < w; ++x) {
     const PixelRec& p = in[x * MaxSide];
     __builtin_prefetch(&p + kAhead);
-    __builtin_prefetch(&out[x * MaxSide] + kAhead, 1);
-    const PixelRec& g = greys[LumaGreyLevel(p.r, p.g, p.b)];
-    StoreRecord(out[x * MaxSide], g.colour, g.h, g.s, g.l);
+    index[x] = uint16_t(LumaGreyLevel(p.r, p.g, p.b));
   }
+  StoreTableRow(greys.data(), index, y, w);
 }
 
 void HslGreyRow(const GreyRecords& greys, const HslGreyLevels& levels, int32_t y, int32_t w) {
+  if (w <= 0) return;
+  if (w > MaxSide) w = MaxSide;
+  uint16_t index[MaxSide];
   const PixelRec* in = &At(MemImage, 0, y);
-  PixelRec* out = &At(WorkImage, 0, y);
   for (int32_t x = 0; x < w; ++x) {
     const PixelRec& p = in[x * MaxSide];
     __builtin_prefetch(&p + kAhead);
-    __builtin_prefetch(&out[x * MaxSide] + kAhead, 1);
     const bool inRange = p.h >= 0 && p.h <= 360 && p.l >= 0 && p.l <= 100;
-    const PixelRec& g = greys[inRange ? levels[p.l] : 0];
-    StoreRecord(out[x * MaxSide], g.colour, g.h, g.s, g.l);
+    index[x] = inRange ? levels[p.l] : 0;
   }
+  StoreTableRow(greys.data(), index, y, w);
 }
 
 void HslGrey(FrameHost& host) {
