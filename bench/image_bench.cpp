@@ -7,7 +7,7 @@
 #include "image/pixel.h"
 #include "image/statistics.h"
 #include "image/transfer.h"
-#include "ops/level_map.h"
+#include "image/record_rows.h"
 #include "photo_like.h"
 
 namespace {

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "image/record_rows.h"
+
 namespace {
 
 constexpr uint32_t kOpaque = 0xFF000000u;
@@ -36,18 +38,7 @@ void CaptureImage(const uint32_t* shown, int32_t stride, int32_t w, int32_t h, E
   while (rows < h) {
     const uint32_t* row = shown + static_cast<ptrdiff_t>(rows) * stride;
     RgbToHslRow(row, w, hue, sat, lum);
-    PixelRec* out = &At(OrigImage, 0, rows);
-    for (int32_t x = 0; x < w; ++x) {
-      PixelRec& p = out[x * MaxSide];
-      const uint32_t c = row[x] & 0x00FFFFFFu;
-      p.colour = c;
-      p.r = uint8_t(c);
-      p.g = uint8_t(c >> 8);
-      p.b = uint8_t(c >> 16);
-      p.h = hue[x];
-      p.s = sat[x];
-      p.l = lum[x];
-    }
+    StoreColourRecords(&At(OrigImage, 0, rows), row, hue, sat, lum, w);
     ++rows;
     if (!pump.ProcessEvents()) break;
   }

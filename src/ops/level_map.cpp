@@ -7,69 +7,13 @@
 #include <immintrin.h>
 #endif
 
-namespace {
-
-#if defined(__x86_64__)
-// The stores with AVX-512: the whole record in one masked store that leaves
-// the spare byte (and the next record) out, where StoreRecord must read the
-// spare byte first and store twice.
-__attribute__((target("avx512f,avx512bw,avx512vl"))) void StoreRowWide(
-    PixelRec* out, const uint32_t* colours, const int32_t* h, const int32_t* s, const int32_t* l,
-    int32_t w) {
-  for (int32_t x = 0; x < w; ++x) {
-    PixelRec& p = out[x * MaxSide];
-    __builtin_prefetch(&p + kAhead, 1);
-    const int32_t colour = int32_t(colours[x] & 0xFFFFFFu);
-    _mm256_mask_storeu_epi8(&p, 0x000FFF7F, _mm256_setr_epi32(colour, colour, h[x], s[x], l[x], 0, 0, 0));
-  }
-}
-
-// Records from a table: each read as its twenty bytes, stored as they are
-// but for the spare byte.
-__attribute__((target("avx512f,avx512bw,avx512vl"))) void StoreTableRowWide(
-    PixelRec* out, const PixelRec* records, const uint16_t* index, int32_t w) {
-  for (int32_t x = 0; x < w; ++x) {
-    PixelRec& p = out[x * MaxSide];
-    __builtin_prefetch(&p + kAhead, 1);
-    _mm256_mask_storeu_epi8(&p, 0x000FFF7F, _mm256_maskz_loadu_epi8(0x000FFFFF, &records[index[x]]));
-  }
-}
-
-bool StoreRowWideAvailable() {
-  static const bool available = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
-  return available;
-}
-#else
-void StoreRowWide(PixelRec*, const uint32_t*, const int32_t*, const int32_t*, const int32_t*, int32_t) {}
-void StoreTableRowWide(PixelRec*, const PixelRec*, const uint16_t*, int32_t) {}
-// Records from a table: each read as its twenty bytes, stored as they are
-// but for the spare byte.
-__attribute__((target("avx512f,avx512bw,avx512vl"))) void StoreTableRowWide(
-    PixelRec* out, const PixelRec* records, const uint16_t* index, int32_t w) {
-  for (int32_t x = 0; x < w; ++x) {
-    PixelRec& p = out[x * MaxSide];
-    __builtin_prefetch(&p + kAhead, 1);
-    _mm256_mask_storeu_epi8(&p, 0x000FFF7F, _mm256_maskz_loadu_epi8(0x000FFFFF, &records[index[x]]));
-  }
-}
-
-bool StoreRowWideAvailable() { return false; }
-#endif
-
-}  // namespace
-
 void WriteColourRow(int32_t y, const uint32_t* colours, int32_t w) {
   // H, S, L of the whole row first, from a contiguous row of words, then one
   // pass of stores down the columns. A row is never wider than a buffer.
   if (w > MaxSide) w = MaxSide;
   int32_t h[MaxSide], s[MaxSide], l[MaxSide];
   RgbToHslRow(colours, w, h, s, l);
-  PixelRec* out = &At(WorkImage, 0, y);
-  if (StoreRowWideAvailable()) return StoreRowWide(out, colours, h, s, l, w);
-  for (int32_t x = 0; x < w; ++x) {
-    __builtin_prefetch(&out[x * MaxSide] + kAhead, 1);
-    StoreRecord(out[x * MaxSide], colours[x] & 0xFFFFFFu, h[x], s[x], l[x]);
-  }
+  StoreColourRecords(&At(WorkImage, 0, y), colours, h, s, l, w);
 }
 
 namespace {
@@ -169,14 +113,7 @@ bool MakeRecordTable(const LevelMap& red, const LevelMap& green, const LevelMap&
 }
 
 void StoreTableRow(const PixelRec* records, const uint16_t* index, int32_t y, int32_t w) {
-  if (w > MaxSide) w = MaxSide;
-  PixelRec* out = &At(WorkImage, 0, y);
-  if (StoreRowWideAvailable()) return StoreTableRowWide(out, records, index, w);
-  for (int32_t x = 0; x < w; ++x) {
-    __builtin_prefetch(&out[x * MaxSide] + kAhead, 1);
-    const PixelRec& r = records[index[x]];
-    StoreRecord(out[x * MaxSide], r.colour, r.h, r.s, r.l);
-  }
+  StoreTableRecords(&At(WorkImage, 0, y), records, index, w);
 }
 
 void RecordTableRow(const RecordTable& table, int32_t y, int32_t w) {

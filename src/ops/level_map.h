@@ -7,30 +7,12 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 
 #include "image/frame.h"
 #include "image/pixel.h"
+#include "image/record_rows.h"
 
 using LevelMap = std::array<uint8_t, 256>;
-
-// How many rows ahead the row loops ask for the records they will read and
-// write: the column reads are 13 KB apart, too far for the processor to
-// guess, and a record four rows on lies in the next cache line.
-constexpr int32_t kAhead = 4;
-
-// Writes a complete record in two stores, its spare byte kept as it is: the
-// first sixteen bytes (colour word; R, G, B and the spare byte; H; S) at
-// once, then L. Seven stores of one field each cost more than the memory
-// traffic of the whole row.
-inline void StoreRecord(PixelRec& p, uint32_t colour, int32_t h, int32_t s, int32_t l) {
-  unsigned char* bytes = reinterpret_cast<unsigned char*>(&p);
-  uint32_t spare;
-  std::memcpy(&spare, bytes + 4, 4);
-  const uint32_t words[4] = {colour, (spare & 0xFF000000u) | colour, uint32_t(h), uint32_t(s)};
-  std::memcpy(bytes, words, 16);
-  p.l = l;
-}
 
 // Row y of WorkImage over w columns from the colour words of its pixels:
 // the words, their bytes and their RgbToHsl, a row at a time.
