@@ -186,15 +186,17 @@ TEST(RgbToHsl, EqualsLiteralOutsideBytes) {
   }
 }
 
+// from .. to and values far outside, down to the extremes of the integer type.
+std::vector<int32_t> DomainSpan(int from, int to) {
+  std::vector<int32_t> v{INT32_MIN, -1000, 1000, INT32_MAX};
+  for (int i = from; i <= to; ++i) v.push_back(i);
+  return v;
+}
+
 // The whole domain and a margin of invalid values on every side, down to the
 // extremes of the integer type.
 TEST(HslToRgb, EqualsLiteralOnWholeDomain) {
-  auto span = [](int from, int to) {
-    std::vector<int32_t> v{INT32_MIN, -1000, 1000, INT32_MAX};
-    for (int i = from; i <= to; ++i) v.push_back(i);
-    return v;
-  };
-  const std::vector<int32_t> hues = span(-1, 361), percents = span(-1, 101);
+  const std::vector<int32_t> hues = DomainSpan(-1, 361), percents = DomainSpan(-1, 101);
   int mismatches = 0;
   for (int32_t h : hues)
     for (int32_t s : percents)
@@ -212,12 +214,7 @@ TEST(HslToRgb, EqualsLiteralOnWholeDomain) {
 // The row forms over the same domain, in rows of several lengths, so that
 // every lane and the masked tail see every kind of triple.
 TEST(HslToRgb, RowFormsEqualLiteralOnWholeDomain) {
-  auto span = [](int from, int to) {
-    std::vector<int32_t> v{INT32_MIN, -1000, 1000, INT32_MAX};
-    for (int i = from; i <= to; ++i) v.push_back(i);
-    return v;
-  };
-  const std::vector<int32_t> hues = span(-1, 361), percents = span(-1, 101);
+  const std::vector<int32_t> hues = DomainSpan(-1, 361), percents = DomainSpan(-1, 101);
   std::vector<int32_t> h, s, l;
   for (int32_t hv : hues)
     for (int32_t sv : percents)
