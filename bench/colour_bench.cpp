@@ -100,12 +100,12 @@ void BM_RgbToHslRowAllPixels(benchmark::State& state) {
 BENCHMARK(BM_RgbToHslRowAllPixels)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 // HslToRgb a row of 650 at a time, as the hue, saturation and lightness
-// reductions call it: Arg 0 dispatched, 1 scalar, 2 sixteen lanes.
+// reductions call it: Arg 0 dispatched, 1 scalar, 2 thirty-two lanes of 16 bits.
 void BM_HslToRgbRowAllPixels(benchmark::State& state) {
   using Row = void (*)(const int32_t*, const int32_t*, const int32_t*, int32_t, uint32_t*);
   const Row forms[] = {HslToRgbRow, HslToRgbRowScalar, HslToRgbRowWide};
   const int form = int(state.range(0));
-  if (form == 2 && !RowWideAvailable()) return state.SkipWithError("not on this processor");
+  if (form == 2 && !HslToRgbRowWideAvailable()) return state.SkipWithError("not on this processor");
   std::vector<int32_t> h, s, l;
   for (const Hsl& p : PictureHsl()) {
     h.push_back(p.h);

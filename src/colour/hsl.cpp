@@ -319,10 +319,12 @@ bool RgbToHslRowVectorAvailable() {
 }
 
 // The eight-lane form's steps on sixteen lanes, where the processor has
-// AVX-512, the tail taken by masked loads, and the halves settled in the
-// lanes themselves: with four halves in a hundred colours, and more in
-// the colours of some operations, the scalar form took half the time. (GCC 12 warns of the undefined
-// starting value inside every 512-bit intrinsic; the warning is its own.)
+// AVX-512, the tail taken by masked loads. The halves are mended lane by
+// lane too, but only their bit is read, not the whole colour worked again:
+// with four halves in a hundred colours, and more in the colours of some
+// operations, the scalar form took half the time. (GCC 12 warns of the
+// undefined starting value inside every 512-bit intrinsic; the warning is
+// its own.)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 __attribute__((target("avx512f"))) void RgbToHslRowWide(const uint32_t* colours, int32_t n,
@@ -330,11 +332,8 @@ __attribute__((target("avx512f"))) void RgbToHslRowWide(const uint32_t* colours,
   const RgbToHslTables& t = kRgbToHslTables;
   const __m512i byte = _mm512_set1_epi32(0xFF);
   const __m512i one = _mm512_set1_epi32(1);
-  const __m512i seven = _mm512_set1_epi32(7);
   const __m512i base = _mm512_maskz_loadu_epi32(0xFF, t.sectorBase);
   const __m512i sign = _mm512_maskz_loadu_epi32(0xFF, t.sectorSign);
-  const __m512i rank =
-      _mm512_maskz_cvtepi8_epi32(0xFF, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t.sectorRank)));
   for (int32_t i = 0; i < n; i += 16) {
     const __mmask16 lanes = n - i >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (n - i)) - 1);
     const __m512i c = _mm512_maskz_loadu_epi32(lanes, colours + i);
@@ -371,41 +370,38 @@ __attribute__((target("avx512f"))) void RgbToHslRowWide(const uint32_t* colours,
                                             _mm512_set1_epi32(51)),
                            _mm512_set1_epi32(10281)),
         20);
-    // On an exact half the tables say which way the double form rounds:
-    // for H the tie bit of the colour, from its slot's start, for S its bit
-    // of saturationHalfDown. The reads touch only those lanes.
-    const __mmask16 colourLanes = lanes & colourful;
-    const __mmask16 hueHalves =
-        colourLanes & _mm512_cmpeq_epi32_mask(_mm512_mullo_epi32(q, hueDivisor), hueNumerator);
-    const __mmask16 satHalves =
-        colourLanes & _mm512_cmpeq_epi32_mask(_mm512_mullo_epi32(sat, satDivisor), satNumerator);
-    const __m512i d256 = _mm512_slli_epi32(d, 8);
-    if (hueHalves != 0) {
-      const __m512i zero = _mm512_setzero_si512();
-      const __m512i start = _mm512_mask_i32gather_epi32(zero, hueHalves, _mm512_add_epi32(d256, a),
-                                                        &t.tieStart[0][0], 4);
-      const __m512i at = _mm512_add_epi32(
-          _mm512_add_epi32(start, _mm512_mullo_epi32(_mm512_permutexvar_epi32(code, rank),
-                                                     _mm512_sub_epi32(_mm512_set1_epi32(256), d))),
-          mn);
-      const __m512i bits =
-          _mm512_mask_i32gather_epi32(zero, hueHalves, _mm512_srli_epi32(at, 3), t.tieBits, 1);
-      q = _mm512_mask_sub_epi32(
-          q, hueHalves, q, _mm512_and_si512(_mm512_srlv_epi32(bits, _mm512_and_si512(at, seven)), one));
-    }
-    if (satHalves != 0) {
-      const __m512i k = _mm512_add_epi32(d256, mn);
-      const __m512i words = _mm512_mask_i32gather_epi32(
-          _mm512_setzero_si512(), satHalves, _mm512_srli_epi32(k, 5), t.saturationHalfDown, 4);
-      sat = _mm512_mask_sub_epi32(
-          sat, satHalves, sat,
-          _mm512_and_si512(_mm512_srlv_epi32(words, _mm512_and_si512(k, _mm512_set1_epi32(31))), one));
-    }
     const __m512i hue = _mm512_add_epi32(_mm512_permutexvar_epi32(code, base),
                                          _mm512_mullo_epi32(q, _mm512_permutexvar_epi32(code, sign)));
     _mm512_mask_storeu_epi32(h + i, lanes, hue);
     _mm512_mask_storeu_epi32(s + i, lanes, sat);
     _mm512_mask_storeu_epi32(l + i, lanes, lum);
+    // On an exact half the tables say which way the double form rounds:
+    // for H the tie bit of the colour, from its slot's start, for S its bit
+    // of saturationHalfDown. A few lanes in a row have one, and each is
+    // mended on its own after the stores: two gathers for them cost more
+    // than the rest of the loop.
+    unsigned hueHalves = colourful & lanes &
+                         _mm512_cmpeq_epi32_mask(_mm512_mullo_epi32(q, hueDivisor), hueNumerator);
+    unsigned satHalves = colourful & lanes &
+                         _mm512_cmpeq_epi32_mask(_mm512_mullo_epi32(sat, satDivisor), satNumerator);
+    if ((hueHalves | satHalves) != 0) [[unlikely]] {
+      alignas(64) int32_t ds[16], as[16], codes[16], mins[16];
+      _mm512_store_si512(ds, d);
+      _mm512_store_si512(as, a);
+      _mm512_store_si512(codes, code);
+      _mm512_store_si512(mins, mn);
+      for (; hueHalves != 0; hueHalves &= hueHalves - 1) {
+        const int32_t j = __builtin_ctz(hueHalves);
+        const uint32_t dj = uint32_t(ds[j]), cj = uint32_t(codes[j]);
+        const uint32_t at = t.tieStart[dj][as[j]] + uint32_t(t.sectorRank[cj]) * (256 - dj) + uint32_t(mins[j]);
+        h[i + j] -= ((t.tieBits[at >> 3] >> (at & 7)) & 1) * t.sectorSign[cj];
+      }
+      for (; satHalves != 0; satHalves &= satHalves - 1) {
+        const int32_t j = __builtin_ctz(satHalves);
+        const uint32_t k = uint32_t(ds[j]) * 256 + uint32_t(mins[j]);
+        s[i + j] -= int32_t((t.saturationHalfDown[k >> 5] >> (k & 31)) & 1);
+      }
+    }
   }
   _mm256_zeroupper();
 }
@@ -456,7 +452,7 @@ namespace {
 // The double forms are within 10^-12 of these, so they round alike except on
 // an exact half, and there they round to even too, save for a few pairs
 // (L, channel) of the lightness stage: those are listed here, from the
-// tables, and take the scalar form.
+// tables, with the step the table takes from the whole number.
 constexpr int32_t RoundHalfEven(int32_t n, int32_t d) {
   const int32_t q = n / d, r = n % d;
   return 2 * r > d || (2 * r == d && (q & 1)) ? q + 1 : q;
@@ -483,19 +479,50 @@ constexpr int32_t CountLightnessExceptions() {
 constexpr int32_t LightnessExceptionCount = CountLightnessExceptions();
 static_assert(LightnessExceptionCount <= 4, "one comparison per exception, channel and lane");
 
-// Each exception as l * 256 + u.
+// Each exception as l * 256 + u, and the table's value less the whole number's.
 struct LightnessExceptions {
   int32_t key[LightnessExceptionCount];
+  int32_t step[LightnessExceptionCount];
 };
 constexpr LightnessExceptions ListLightnessExceptions() {
   LightnessExceptions list{};
   int32_t n = 0;
   for (int32_t l = 0; l <= 100; ++l)
     for (int32_t u = 0; u <= 255; ++u)
-      if (kHslToRgbTables.lightness[l][u] != LightnessStage(l, u)) list.key[n++] = l * 256 + u;
+      if (kHslToRgbTables.lightness[l][u] != LightnessStage(l, u)) {
+        list.key[n] = l * 256 + u;
+        list.step[n++] = kHslToRgbTables.lightness[l][u] - LightnessStage(l, u);
+      }
   return list;
 }
 constexpr LightnessExceptions kLightnessExceptions = ListLightnessExceptions();
+
+// The saturation stage of the two ends of the ramp, 0 and 255, by S: the low
+// and the high channel of every colour. Padded to 128 for a byte permute.
+struct RampEnds {
+  uint8_t low[128], high[128];
+};
+constexpr RampEnds MakeRampEnds() {
+  RampEnds ends{};
+  for (int32_t s = 0; s <= 100; ++s) {
+    ends.low[s] = uint8_t(SaturationStage(s, 0));
+    ends.high[s] = uint8_t(SaturationStage(s, 255));
+  }
+  return ends;
+}
+constexpr RampEnds kRampEnds = MakeRampEnds();
+
+// The low channel never meets an exception, so only the middle and the high
+// one are looked at; each exception is one step up or down.
+constexpr bool ExceptionsSpareTheLowChannel() {
+  for (int32_t i = 0; i < LightnessExceptionCount; ++i) {
+    if (kLightnessExceptions.step[i] != 1 && kLightnessExceptions.step[i] != -1) return false;
+    for (int32_t s = 0; s <= 100; ++s)
+      if (kLightnessExceptions.key[i] % 256 == kRampEnds.low[s]) return false;
+  }
+  return true;
+}
+static_assert(ExceptionsSpareTheLowChannel());
 
 }  // namespace
 
@@ -504,111 +531,152 @@ constexpr LightnessExceptions kLightnessExceptions = ListLightnessExceptions();
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
+#define QUORVEL_WORDS __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
 namespace {
 
-// n / Divisor rounded to nearest, ties to even, for Divisor 100 (n < 40000)
-// or 50 (n < 20000). One product gives both the quotient, its top bits, and
-// whether the division is exact, its low bits below the multiplier. All in
-// vector arithmetic: the processors at hand run one mask operation a cycle.
+// n / Divisor rounded to nearest, ties to even, on 32 lanes of 16 bits, for
+// Divisor 100 or 50 and n + Divisor / 2 below 25600: the product's top half
+// by 41944 gives the quotient (41944 is 2^22 / 100 and 2^21 / 50 rounded
+// up), the remainder says whether the half was exact.
 template <int32_t Divisor>
-__attribute__((target("avx512f"))) inline __m512i RoundedQuotient(__m512i n) {
-  constexpr int32_t shift = Divisor == 100 ? 19 : 18;
-  const __m512i product = _mm512_mullo_epi32(_mm512_add_epi32(n, _mm512_set1_epi32(Divisor / 2)),
-                                             _mm512_set1_epi32(5243));
-  const __m512i q = _mm512_srli_epi32(product, shift);
-  const __m512i exact = _mm512_srli_epi32(
-      _mm512_sub_epi32(_mm512_and_si512(product, _mm512_set1_epi32((1 << shift) - 1)),
-                       _mm512_set1_epi32(5243)),
-      31);
-  return _mm512_sub_epi32(q, _mm512_and_si512(_mm512_and_si512(exact, q), _mm512_set1_epi32(1)));
+QUORVEL_WORDS inline __m512i RoundedQuotient(__m512i n) {
+  constexpr int32_t shift = Divisor == 100 ? 6 : 5;
+  const __m512i m = _mm512_add_epi16(n, _mm512_set1_epi16(Divisor / 2));
+  const __m512i q = _mm512_srli_epi16(_mm512_mulhi_epu16(m, _mm512_set1_epi16(int16_t(41944))), shift);
+  const __m512i rest = _mm512_sub_epi16(m, _mm512_mullo_epi16(q, _mm512_set1_epi16(Divisor)));
+  const __mmask32 exact = _mm512_cmpeq_epi16_mask(rest, _mm512_setzero_si512());
+  return _mm512_mask_sub_epi16(q, exact, q, _mm512_and_si512(q, _mm512_set1_epi16(1)));
 }
 
-// Both stages of a channel: saturation s v + base over 100, lightness
-// offset + scale u over 50. nearest keeps the least distance of l * 256 + u
-// to an exception, 0 where the lane meets one.
-__attribute__((target("avx512f"))) inline __m512i ChannelStages(__m512i v, __m512i s, __m512i base,
-                                                                __m512i offset, __m512i scale,
-                                                                __m512i l256, __m512i& nearest) {
-  const __m512i u = RoundedQuotient<100>(_mm512_add_epi32(_mm512_mullo_epi32(s, v), base));
-  const __m512i key = _mm512_add_epi32(l256, u);
-  for (const int32_t e : kLightnessExceptions.key)
-    nearest = _mm512_min_epu32(nearest, _mm512_xor_si512(key, _mm512_set1_epi32(e)));
-  return RoundedQuotient<50>(_mm512_add_epi32(_mm512_mullo_epi32(u, scale), offset));
+// Sixteen 32-bit values into 16-bit lanes, any value above 65535 or below 0
+// becoming 65535, so that the range checks still see it.
+QUORVEL_WORDS inline __m256i Narrow(const int32_t* p, __mmask16 lanes) {
+  return _mm512_cvtusepi32_epi16(_mm512_maskz_loadu_epi32(lanes, p));
+}
+QUORVEL_WORDS inline __m512i NarrowPair(const int32_t* p, __mmask16 first, __mmask16 second) {
+  return _mm512_inserti64x4(_mm512_castsi256_si512(Narrow(p, first)), Narrow(p + 16, second), 1);
+}
+
+// The lightness stage of a channel from its saturation stage u: offset +
+// scale u over 50, rounded.
+QUORVEL_WORDS inline __m512i LightnessOf(__m512i u, __m512i scale, __m512i offset) {
+  return RoundedQuotient<50>(_mm512_add_epi16(_mm512_mullo_epi16(u, scale), offset));
+}
+
+// The exceptions met by a channel whose saturation stage is u.
+QUORVEL_WORDS inline __m512i MendExceptions(__m512i channel, __m512i u, __m512i l256) {
+  const __m512i key = _mm512_add_epi16(l256, u);
+  for (int32_t i = 0; i < LightnessExceptionCount; ++i)
+    channel = _mm512_mask_add_epi16(
+        channel, _mm512_cmpeq_epi16_mask(key, _mm512_set1_epi16(int16_t(kLightnessExceptions.key[i]))),
+        channel, _mm512_set1_epi16(int16_t(kLightnessExceptions.step[i])));
+  return channel;
 }
 
 }  // namespace
 
-// HslToRgb on sixteen lanes, no table read. The ramp's sector
+// HslToRgb on 32 lanes of 16 bits, no table read. The ramp's sector
 // k = (H - 1) / 60 (0 for H = 0) puts one channel at 255, one at 0 and the
 // middle one at 17 t / 4 or 255 - 17 t / 4, t = H - 60 k, rounded to
-// nearest, ties to even; the three values go through the two stages, and the
-// sector gives the shift that places each in the colour word. Lanes out of
-// range come out black.
-__attribute__((target("avx512f"))) void HslToRgbRowWide(const int32_t* h, const int32_t* s,
-                                                         const int32_t* l, int32_t n,
-                                                         uint32_t* colours) {
-  // By sector, the shifts of the low, middle and high channel.
-  const __m512i lowShift = _mm512_setr_epi32(16, 16, 0, 0, 8, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-  const __m512i middleShift = _mm512_setr_epi32(8, 0, 16, 8, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-  const __m512i highShift = _mm512_setr_epi32(0, 8, 8, 16, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-  const __m512i zero = _mm512_setzero_si512();
-  const __m512i one = _mm512_set1_epi32(1);
-  const __m512i fifty = _mm512_set1_epi32(50);
-  for (int32_t i = 0; i < n; i += 16) {
-    const __mmask16 lanes = n - i >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (n - i)) - 1);
-    const __m512i hv = _mm512_maskz_loadu_epi32(lanes, h + i);
-    const __m512i sv = _mm512_maskz_loadu_epi32(lanes, s + i);
-    const __m512i lv = _mm512_maskz_loadu_epi32(lanes, l + i);
-    const __mmask16 in = lanes & _mm512_cmple_epu32_mask(hv, _mm512_set1_epi32(360)) &
-                         _mm512_cmple_epu32_mask(sv, _mm512_set1_epi32(100)) &
-                         _mm512_cmple_epu32_mask(lv, _mm512_set1_epi32(100));
-    const __m512i hi = _mm512_maskz_mov_epi32(in, hv);
-    const __m512i si = _mm512_maskz_mov_epi32(in, sv);
-    const __m512i li = _mm512_maskz_mov_epi32(in, lv);
+// nearest, ties to even. The ends' saturation stage depends on S alone and
+// comes from a byte permute; the three values then take the lightness
+// stage, and the sector gives the shift that places each in the word
+// R + 256 G or in the word B. Lanes out of range come out black.
+QUORVEL_WORDS void HslToRgbRowWide(const int32_t* h, const int32_t* s, const int32_t* l, int32_t n,
+                                   uint32_t* colours) {
+  const __m512i lowEnds0 = _mm512_loadu_si512(kRampEnds.low);
+  const __m512i lowEnds1 = _mm512_loadu_si512(kRampEnds.low + 64);
+  const __m512i highEnds0 = _mm512_loadu_si512(kRampEnds.high);
+  const __m512i highEnds1 = _mm512_loadu_si512(kRampEnds.high + 64);
+  // By sector, the shifts of the low, middle and high channel in R + 256 G;
+  // 16 shifts a channel out, and it is the one that goes to B.
+  const __m512i lowShift = _mm512_set_epi16(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                            0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 0, 0, 16, 16);
+  const __m512i middleShift = _mm512_set_epi16(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                               0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 8, 16, 0, 8);
+  const __m512i highShift = _mm512_set_epi16(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                             0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 16, 8, 8, 0);
+  // Word i of the two halves side by side: the first sixteen colour words
+  // from words 0..15, the next from 16..31.
+  const __m512i firstWords = _mm512_set_epi16(47, 15, 46, 14, 45, 13, 44, 12, 43, 11, 42, 10, 41, 9,
+                                              40, 8, 39, 7, 38, 6, 37, 5, 36, 4, 35, 3, 34, 2, 33,
+                                              1, 32, 0);
+  const __m512i secondWords = _mm512_add_epi16(firstWords, _mm512_set1_epi16(16));
+  const __m512i sixteen = _mm512_set1_epi16(16);
+  const __m512i byte = _mm512_set1_epi16(0xFF);
+  const __m512i one = _mm512_set1_epi16(1);
+  for (int32_t i = 0; i < n; i += 32) {
+    const int32_t left = n - i;
+    const __mmask16 first = left >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << left) - 1);
+    const __mmask16 second = left >= 32   ? __mmask16(0xFFFF)
+                             : left <= 16 ? __mmask16(0)
+                                          : __mmask16((1u << (left - 16)) - 1);
+    const __m512i hv = NarrowPair(h + i, first, second);
+    const __m512i sv = NarrowPair(s + i, first, second);
+    const __m512i lv = NarrowPair(l + i, first, second);
+    const __mmask32 in = _mm512_mask_cmple_epu16_mask(
+        _mm512_mask_cmple_epu16_mask(_mm512_cmple_epu16_mask(hv, _mm512_set1_epi16(360)), sv,
+                                     _mm512_set1_epi16(100)),
+        lv, _mm512_set1_epi16(100));
     // The middle channel of the ramp: 17 t, or 1020 - 17 t in a falling
     // sector, in quarters, rounded.
-    const __m512i k = _mm512_srli_epi32(
-        _mm512_mullo_epi32(_mm512_max_epi32(_mm512_sub_epi32(hi, one), zero), _mm512_set1_epi32(1093)),
-        16);
-    const __m512i t = _mm512_sub_epi32(hi, _mm512_mullo_epi32(k, _mm512_set1_epi32(60)));
-    const __m512i rising = _mm512_mullo_epi32(t, _mm512_set1_epi32(17));
-    const __m512i falling = _mm512_sub_epi32(zero, _mm512_and_si512(k, one));  // 0 or all ones
-    const __m512i quarters = _mm512_add_epi32(
-        _mm512_sub_epi32(_mm512_xor_si512(rising, falling), falling),
-        _mm512_and_si512(falling, _mm512_set1_epi32(1020)));
-    const __m512i whole = _mm512_srli_epi32(quarters, 2);
-    const __m512i up = _mm512_add_epi32(_mm512_and_si512(quarters, _mm512_set1_epi32(3)),
+    const __m512i k = _mm512_mulhi_epu16(_mm512_subs_epu16(hv, one), _mm512_set1_epi16(1093));
+    const __m512i t = _mm512_sub_epi16(hv, _mm512_mullo_epi16(k, _mm512_set1_epi16(60)));
+    const __m512i rising = _mm512_mullo_epi16(t, _mm512_set1_epi16(17));
+    const __m512i quarters = _mm512_mask_sub_epi16(rising, _mm512_test_epi16_mask(k, one),
+                                                   _mm512_set1_epi16(1020), rising);
+    const __m512i whole = _mm512_srli_epi16(quarters, 2);
+    const __m512i up = _mm512_add_epi16(_mm512_and_si512(quarters, _mm512_set1_epi16(3)),
                                         _mm512_and_si512(whole, one));
-    const __m512i mid = _mm512_add_epi32(whole, _mm512_srli_epi32(_mm512_add_epi32(up, one), 2));
-    // What the stages share for the three channels.
-    const __m512i base = _mm512_sub_epi32(_mm512_set1_epi32(12800), _mm512_slli_epi32(si, 7));
-    const __m512i above = _mm512_max_epi32(_mm512_sub_epi32(li, fifty), zero);  // l - 50 from 50 up
-    const __m512i offset = _mm512_mullo_epi32(above, _mm512_set1_epi32(255));
-    // l below 50, 100 - l from there: l - 2 (l - 50).
-    const __m512i scale = _mm512_sub_epi32(li, _mm512_add_epi32(above, above));
-    const __m512i l256 = _mm512_slli_epi32(li, 8);
-    __m512i nearest = _mm512_set1_epi32(-1);
-    const __m512i low = ChannelStages(zero, si, base, offset, scale, l256, nearest);
-    const __m512i middle = ChannelStages(mid, si, base, offset, scale, l256, nearest);
-    const __m512i high = ChannelStages(_mm512_set1_epi32(255), si, base, offset, scale, l256, nearest);
-    const __m512i colour = _mm512_or_si512(
-        _mm512_or_si512(_mm512_sllv_epi32(low, _mm512_permutexvar_epi32(k, lowShift)),
-                        _mm512_sllv_epi32(middle, _mm512_permutexvar_epi32(k, middleShift))),
-        _mm512_sllv_epi32(high, _mm512_permutexvar_epi32(k, highShift)));
-    _mm512_mask_storeu_epi32(colours + i, lanes, _mm512_maskz_mov_epi32(in, colour));
-    const __mmask16 odd = in & _mm512_cmpeq_epi32_mask(nearest, zero);
-    for (unsigned rest = odd; rest != 0; rest &= rest - 1) {
-      const int32_t j = i + __builtin_ctz(rest);
-      HslToRgbRowScalar(h + j, s + j, l + j, 1, colours + j);
-    }
+    const __m512i mid = _mm512_add_epi16(whole, _mm512_srli_epi16(_mm512_add_epi16(up, one), 2));
+    // The saturation stage: s v + 128 (100 - s) over 100.
+    const __m512i lowU = _mm512_and_si512(_mm512_permutex2var_epi8(lowEnds0, sv, lowEnds1), byte);
+    const __m512i highU = _mm512_and_si512(_mm512_permutex2var_epi8(highEnds0, sv, highEnds1), byte);
+    const __m512i midU = RoundedQuotient<100>(_mm512_add_epi16(
+        _mm512_mullo_epi16(sv, mid), _mm512_sub_epi16(_mm512_set1_epi16(12800), _mm512_slli_epi16(sv, 7))));
+    // The lightness stage: 255 (l - 50) from 50 up, and the scale l below
+    // 50, 100 - l from there: l - 2 (l - 50).
+    const __m512i above = _mm512_subs_epu16(lv, _mm512_set1_epi16(50));
+    const __m512i offset = _mm512_mullo_epi16(above, _mm512_set1_epi16(255));
+    const __m512i scale = _mm512_sub_epi16(lv, _mm512_add_epi16(above, above));
+    const __m512i l256 = _mm512_slli_epi16(lv, 8);
+    const __m512i low = LightnessOf(lowU, scale, offset);
+    const __m512i middle = MendExceptions(LightnessOf(midU, scale, offset), midU, l256);
+    const __m512i high = MendExceptions(LightnessOf(highU, scale, offset), highU, l256);
+    const __m512i lowAt = _mm512_permutexvar_epi16(k, lowShift);
+    const __m512i middleAt = _mm512_permutexvar_epi16(k, middleShift);
+    const __m512i highAt = _mm512_permutexvar_epi16(k, highShift);
+    const __m512i redGreen = _mm512_ternarylogic_epi32(
+        _mm512_sllv_epi16(low, lowAt), _mm512_sllv_epi16(middle, middleAt),
+        _mm512_sllv_epi16(high, highAt), 0xFE);
+    const __m512i blue = _mm512_ternarylogic_epi32(
+        _mm512_srlv_epi16(low, _mm512_sub_epi16(sixteen, lowAt)),
+        _mm512_srlv_epi16(middle, _mm512_sub_epi16(sixteen, middleAt)),
+        _mm512_srlv_epi16(high, _mm512_sub_epi16(sixteen, highAt)), 0xFE);
+    const __m512i redGreenIn = _mm512_maskz_mov_epi16(in, redGreen);
+    const __m512i blueIn = _mm512_maskz_mov_epi16(in, blue);
+    _mm512_mask_storeu_epi32(colours + i, first, _mm512_permutex2var_epi16(redGreenIn, firstWords, blueIn));
+    _mm512_mask_storeu_epi32(colours + i + 16, second,
+                             _mm512_permutex2var_epi16(redGreenIn, secondWords, blueIn));
   }
   _mm256_zeroupper();
 }
+
+bool HslToRgbRowWideAvailable() {
+  static const bool available = __builtin_cpu_supports("avx512f") &&
+                                __builtin_cpu_supports("avx512bw") &&
+                                __builtin_cpu_supports("avx512vbmi");
+  return available;
+}
+
+#undef QUORVEL_WORDS
 
 #pragma GCC diagnostic pop
 
 #else
 
+bool HslToRgbRowWideAvailable() { return false; }
 void HslToRgbRowWide(const int32_t* h, const int32_t* s, const int32_t* l, int32_t n,
                      uint32_t* colours) {
   HslToRgbRowScalar(h, s, l, n, colours);
@@ -617,7 +685,7 @@ void HslToRgbRowWide(const int32_t* h, const int32_t* s, const int32_t* l, int32
 #endif
 
 void HslToRgbRow(const int32_t* h, const int32_t* s, const int32_t* l, int32_t n, uint32_t* colours) {
-  if (RowWideAvailable())
+  if (HslToRgbRowWideAvailable())
     HslToRgbRowWide(h, s, l, n, colours);
   else
     HslToRgbRowScalar(h, s, l, n, colours);

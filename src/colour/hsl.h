@@ -119,11 +119,13 @@ inline void HslToRgb(int32_t h, int32_t s, int32_t l, uint8_t& r, uint8_t& g, ui
 
 // HslToRgb of n triples at once, each colour word (red in the low byte, top
 // byte 0) into colours; black for a triple out of range. Where the
-// processor has AVX-512 sixteen triples are worked together, in whole
-// numbers; the result is HslToRgb's in every case.
+// processor has AVX-512 with its byte and word instructions (BW, VBMI)
+// 32 triples are worked together, in 16-bit whole numbers; the result is
+// HslToRgb's in every case.
 void HslToRgbRow(const int32_t* h, const int32_t* s, const int32_t* l, int32_t n, uint32_t* colours);
 void HslToRgbRowScalar(const int32_t* h, const int32_t* s, const int32_t* l, int32_t n,
                        uint32_t* colours);
+bool HslToRgbRowWideAvailable();
 void HslToRgbRowWide(const int32_t* h, const int32_t* s, const int32_t* l, int32_t n,
                      uint32_t* colours);
 

@@ -228,7 +228,7 @@ TEST(HslToRgb, RowFormsEqualLiteralOnWholeDomain) {
     void (*row)(const int32_t*, const int32_t*, const int32_t*, int32_t, uint32_t*);
   };
   std::vector<Form> forms = {{"scalar", HslToRgbRowScalar}, {"dispatched", HslToRgbRow}};
-  if (RowWideAvailable()) forms.push_back({"wide", HslToRgbRowWide});
+  if (HslToRgbRowWideAvailable()) forms.push_back({"wide", HslToRgbRowWide});
   std::vector<uint32_t> colours(h.size());
   for (const Form& form : forms)
   for (const int32_t chunk : {650, 13}) {
