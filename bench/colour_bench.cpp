@@ -84,7 +84,7 @@ void BM_RgbToHslRowAllPixels(benchmark::State& state) {
   using Row = void (*)(const uint32_t*, int32_t, int32_t*, int32_t*, int32_t*);
   const Row forms[] = {RgbToHslRow, RgbToHslRowScalar, RgbToHslRowVector, RgbToHslRowWide};
   const int form = int(state.range(0));
-  if ((form == 2 && !RgbToHslRowVectorAvailable()) || (form == 3 && !RowWideAvailable()))
+  if ((form == 2 && !RgbToHslRowVectorAvailable()) || (form == 3 && !RgbToHslRowWideAvailable()))
     return state.SkipWithError("not on this processor");
   const auto& pic = PhotoLikePicture();
   std::vector<int32_t> h(650), s(650), l(650);

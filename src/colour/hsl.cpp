@@ -160,8 +160,8 @@ constexpr RgbToHslTables BuildRgbToHslTables() {
         t.hueStep[d][a] = uint8_t(n / (2 * d));
         continue;
       }
+      if (j == 0) t.tieSlotStart[d / 8] = bit;
       t.hueStep[d][a] = uint8_t(0x80 | j++);
-      t.tieStart[d][a] = bit;
       t.tieBitBase[slot++] = bit;
       const int32_t q = n / (2 * d);
       for (const Sector& sec : sectors)
@@ -185,12 +185,24 @@ constexpr RgbToHslTables BuildRgbToHslTables() {
       bit += 6 * uint32_t(256 - d);
     }
   }
+  // With d = 8 m and g = gcd(d, 120), 60 a / d is a half exactly where
+  // a = (d / g) j for an odd j: the step is d / g.
+  for (int32_t m = 1; m < 32; ++m) {
+    int32_t g = 1;
+    for (int32_t x = 1; x <= 8 * m; ++x)
+      if ((8 * m) % x == 0 && 120 % x == 0) g = x;
+    t.tieStep[m] = 8 * m / g;
+  }
   for (int32_t d = 1; d <= 255; ++d)
     for (int32_t lo = 0; lo + d <= 255; ++lo) {
       const int32_t sum = 2 * lo + d, den = sum < 255 ? sum : 510 - sum;
       if ((200 * d + den) % (2 * den) != 0) continue;
       const int32_t q = (200 * d + den) / (2 * den), k = d * 256 + lo;
-      if (t.saturation[d][lo] == q - 1) t.saturationHalfDown[k / 32] |= 1u << (k % 32);
+      const uint32_t hashed = (uint32_t(k) * SaturationHalfHash) >> 23;
+      if (t.saturation[d][lo] == q - 1) {
+        t.saturationHalfDown[k / 32] |= 1u << (k % 32);
+        t.saturationHalfHashed[hashed / 8] |= uint8_t(1u << (hashed % 8));
+      }
     }
   return t;
 }
@@ -222,6 +234,46 @@ constexpr HslToRgbTables BuildHslToRgbTables() {
 
 constexpr RgbToHslTables kRgbToHslTables = BuildRgbToHslTables();
 constexpr HslToRgbTables kHslToRgbTables = BuildHslToRgbTables();
+
+namespace {
+
+// The halves of H lie where tieStep and tieSlotStart put them: each is the
+// j-th half of its d, j = a / step odd, its slot's bits where tieBitBase
+// says.
+constexpr bool TieLayoutHolds() {
+  const RgbToHslTables& t = kRgbToHslTables;
+  for (int32_t d = 1; d <= 255; ++d)
+    for (int32_t a = 0; a <= d; ++a) {
+      if (!(t.hueStep[d][a] & 0x80)) continue;
+      if (d % 8 != 0) return false;
+      const int32_t slot = t.hueStep[d][a] & 0x7F, step = t.tieStep[d / 8];
+      if (a % step != 0 || a / step != 2 * slot + 1) return false;
+      if (t.tieBitBase[t.tieFirst[d] + slot] !=
+          t.tieSlotStart[d / 8] + uint32_t(6 * slot) * uint32_t(256 - d))
+        return false;
+    }
+  return true;
+}
+static_assert(TieLayoutHolds());
+
+// No two saturation halves with different answers share a hashed bit.
+constexpr bool SaturationHashHolds() {
+  const RgbToHslTables& t = kRgbToHslTables;
+  uint8_t up[64] = {};
+  for (int32_t d = 1; d <= 255; ++d)
+    for (int32_t lo = 0; lo + d <= 255; ++lo) {
+      const int32_t sum = 2 * lo + d, den = sum < 255 ? sum : 510 - sum;
+      if ((200 * d + den) % (2 * den) != 0) continue;
+      const uint32_t k = uint32_t(d * 256 + lo), hashed = (k * SaturationHalfHash) >> 23;
+      if (!((t.saturationHalfDown[k / 32] >> (k % 32)) & 1)) up[hashed / 8] |= uint8_t(1u << (hashed % 8));
+    }
+  for (int32_t i = 0; i < 64; ++i)
+    if (up[i] & t.saturationHalfHashed[i]) return false;
+  return true;
+}
+static_assert(SaturationHashHolds());
+
+}  // namespace
 
 
 void RgbToHslRowScalar(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l) {
@@ -319,21 +371,29 @@ bool RgbToHslRowVectorAvailable() {
 }
 
 // The eight-lane form's steps on sixteen lanes, where the processor has
-// AVX-512, the tail taken by masked loads. The halves are mended lane by
-// lane too, but only their bit is read, not the whole colour worked again:
-// with four halves in a hundred colours, and more in the colours of some
-// operations, the scalar form took half the time. (GCC 12 warns of the
-// undefined starting value inside every 512-bit intrinsic; the warning is
-// its own.)
+// AVX-512, the tail taken by masked loads, and the halves settled in the
+// lanes themselves: with four halves in a hundred colours, and up to one in
+// two rows of sixteen in the colours of some operations, the scalar form
+// took half the time, and mending each half's bit on its own a third.
+// (GCC 12 warns of the undefined starting value inside every 512-bit
+// intrinsic; the warning is its own.)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-__attribute__((target("avx512f"))) void RgbToHslRowWide(const uint32_t* colours, int32_t n,
-                                                         int32_t* h, int32_t* s, int32_t* l) {
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void RgbToHslRowWide(
+    const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l) {
   const RgbToHslTables& t = kRgbToHslTables;
   const __m512i byte = _mm512_set1_epi32(0xFF);
   const __m512i one = _mm512_set1_epi32(1);
+  const __m512i seven = _mm512_set1_epi32(7);
   const __m512i base = _mm512_maskz_loadu_epi32(0xFF, t.sectorBase);
   const __m512i sign = _mm512_maskz_loadu_epi32(0xFF, t.sectorSign);
+  const __m512i rank =
+      _mm512_maskz_cvtepi8_epi32(0xFF, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t.sectorRank)));
+  const __m512i startLow = _mm512_loadu_si512(t.tieSlotStart);
+  const __m512i startHigh = _mm512_loadu_si512(t.tieSlotStart + 16);
+  const __m512i stepLow = _mm512_loadu_si512(t.tieStep);
+  const __m512i stepHigh = _mm512_loadu_si512(t.tieStep + 16);
+  const __m512i satHashed = _mm512_loadu_si512(t.saturationHalfHashed);
   for (int32_t i = 0; i < n; i += 16) {
     const __mmask16 lanes = n - i >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (n - i)) - 1);
     const __m512i c = _mm512_maskz_loadu_epi32(lanes, colours + i);
@@ -370,52 +430,60 @@ __attribute__((target("avx512f"))) void RgbToHslRowWide(const uint32_t* colours,
                                             _mm512_set1_epi32(51)),
                            _mm512_set1_epi32(10281)),
         20);
+    // On an exact half the tables say which way the double form rounds.
+    // For S the bit comes from the hashed table in a register, for every
+    // lane, no branch. For H its place is worked out from d, a, the sector
+    // and min, and one gather reads it, only where a lane has a half.
+    const __mmask16 colourLanes = lanes & colourful;
+    const __mmask16 hueHalves =
+        colourLanes & _mm512_cmpeq_epi32_mask(_mm512_mullo_epi32(q, hueDivisor), hueNumerator);
+    const __mmask16 satHalves =
+        colourLanes & _mm512_cmpeq_epi32_mask(_mm512_mullo_epi32(sat, satDivisor), satNumerator);
+    if (hueHalves != 0) {
+      const __m512i eighths = _mm512_srli_epi32(d, 3);
+      const __m512i step = _mm512_permutex2var_epi32(stepLow, eighths, stepHigh);
+      const __m512i j = _mm512_cvttps_epi32(
+          _mm512_div_ps(_mm512_cvtepi32_ps(a), _mm512_cvtepi32_ps(_mm512_max_epi32(step, one))));
+      const __m512i row = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_srli_epi32(j, 1), _mm512_set1_epi32(6)),
+                                           _mm512_permutexvar_epi32(code, rank));
+      const __m512i at = _mm512_add_epi32(
+          _mm512_add_epi32(_mm512_permutex2var_epi32(startLow, eighths, startHigh),
+                           _mm512_mullo_epi32(row, _mm512_sub_epi32(_mm512_set1_epi32(256), d))),
+          mn);
+      const __m512i bits = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), hueHalves,
+                                                       _mm512_srli_epi32(at, 3), t.tieBits, 1);
+      q = _mm512_mask_sub_epi32(q, hueHalves, q,
+                                _mm512_and_si512(_mm512_srlv_epi32(bits, _mm512_and_si512(at, seven)), one));
+    }
+    const __m512i hashed = _mm512_srli_epi32(
+        _mm512_mullo_epi32(_mm512_add_epi32(_mm512_slli_epi32(d, 8), mn),
+                           _mm512_set1_epi32(int32_t(SaturationHalfHash))),
+        23);
+    const __m512i hashedBytes = _mm512_permutexvar_epi8(_mm512_srli_epi32(hashed, 3), satHashed);
+    sat = _mm512_mask_sub_epi32(
+        sat, satHalves, sat,
+        _mm512_and_si512(_mm512_srlv_epi32(hashedBytes, _mm512_and_si512(hashed, seven)), one));
     const __m512i hue = _mm512_add_epi32(_mm512_permutexvar_epi32(code, base),
                                          _mm512_mullo_epi32(q, _mm512_permutexvar_epi32(code, sign)));
     _mm512_mask_storeu_epi32(h + i, lanes, hue);
     _mm512_mask_storeu_epi32(s + i, lanes, sat);
     _mm512_mask_storeu_epi32(l + i, lanes, lum);
-    // On an exact half the tables say which way the double form rounds:
-    // for H the tie bit of the colour, from its slot's start, for S its bit
-    // of saturationHalfDown. A few lanes in a row have one, and each is
-    // mended on its own after the stores: two gathers for them cost more
-    // than the rest of the loop.
-    unsigned hueHalves = colourful & lanes &
-                         _mm512_cmpeq_epi32_mask(_mm512_mullo_epi32(q, hueDivisor), hueNumerator);
-    unsigned satHalves = colourful & lanes &
-                         _mm512_cmpeq_epi32_mask(_mm512_mullo_epi32(sat, satDivisor), satNumerator);
-    if ((hueHalves | satHalves) != 0) [[unlikely]] {
-      alignas(64) int32_t ds[16], as[16], codes[16], mins[16];
-      _mm512_store_si512(ds, d);
-      _mm512_store_si512(as, a);
-      _mm512_store_si512(codes, code);
-      _mm512_store_si512(mins, mn);
-      for (; hueHalves != 0; hueHalves &= hueHalves - 1) {
-        const int32_t j = __builtin_ctz(hueHalves);
-        const uint32_t dj = uint32_t(ds[j]), cj = uint32_t(codes[j]);
-        const uint32_t at = t.tieStart[dj][as[j]] + uint32_t(t.sectorRank[cj]) * (256 - dj) + uint32_t(mins[j]);
-        h[i + j] -= ((t.tieBits[at >> 3] >> (at & 7)) & 1) * t.sectorSign[cj];
-      }
-      for (; satHalves != 0; satHalves &= satHalves - 1) {
-        const int32_t j = __builtin_ctz(satHalves);
-        const uint32_t k = uint32_t(ds[j]) * 256 + uint32_t(mins[j]);
-        s[i + j] -= int32_t((t.saturationHalfDown[k >> 5] >> (k & 31)) & 1);
-      }
-    }
   }
   _mm256_zeroupper();
 }
 
 #pragma GCC diagnostic pop
 
-bool RowWideAvailable() {
-  static const bool available = __builtin_cpu_supports("avx512f");
+bool RgbToHslRowWideAvailable() {
+  static const bool available = __builtin_cpu_supports("avx512f") &&
+                                __builtin_cpu_supports("avx512bw") &&
+                                __builtin_cpu_supports("avx512vbmi");
   return available;
 }
 #else
 
 bool RgbToHslRowVectorAvailable() { return false; }
-bool RowWideAvailable() { return false; }
+bool RgbToHslRowWideAvailable() { return false; }
 void RgbToHslRowWide(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l) {
   RgbToHslRowScalar(colours, n, h, s, l);
 }
@@ -427,7 +495,7 @@ void RgbToHslRowVector(const uint32_t* colours, int32_t n, int32_t* h, int32_t* 
 #endif
 
 void RgbToHslRow(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l) {
-  if (RowWideAvailable())
+  if (RgbToHslRowWideAvailable())
     RgbToHslRowWide(colours, n, h, s, l);
   else if (RgbToHslRowVectorAvailable())
     RgbToHslRowVector(colours, n, h, s, l);

@@ -49,10 +49,18 @@ struct RgbToHslTables {
   // from there; on an exact half the literal form gives q or q - 1,
   // q = (200 d + den) / (2 den), and the bit d * 256 + min is 1 for q - 1.
   uint32_t saturationHalfDown[256 * 256 / 32];
-  // By [d][mid - min] on a half of H: tieBitBase of its slot, so that a row
-  // form finds a tie bit in two reads instead of four.
-  uint32_t tieStart[256][256];
+  // For a row form, which reads its tie bit in one gather: halves of H
+  // come only with d a multiple of 8, at mid - min = tieStep[d / 8] j for
+  // odd j, and the colour's bit is tieSlotStart[d / 8] +
+  // (6 (j / 2) + rank) (256 - d) + min.
+  uint32_t tieSlotStart[32];
+  int32_t tieStep[32];
+  // The saturation halves' bits again, 216 pairs (d, min) hashed into 512
+  // bits for a byte permute: bit (k * SaturationHalfHash) >> 23 of
+  // k = d * 256 + min, which no two pairs of different answer share.
+  uint8_t saturationHalfHashed[64];
 };
+constexpr uint32_t SaturationHalfHash = 4217084793u;  // found by search, checked in hsl.cpp
 extern const RgbToHslTables kRgbToHslTables;
 
 // HslToRgb: its three rounded stages are functions of small integers, the
@@ -93,14 +101,14 @@ inline void RgbToHsl(int32_t r, int32_t g, int32_t b, int32_t& h, int32_t& s, in
 
 // RgbToHsl of n colour words (red in the low byte; the top byte is ignored)
 // at once, H, S, L into three arrays. Where the processor has AVX-512
-// sixteen colours are worked together, where it has AVX2 eight; the result
-// is RgbToHsl's in every case. Each form is also reachable by itself, for
-// its proof.
+// (with BW and VBMI) sixteen colours are worked together, where it has
+// AVX2 eight; the result is RgbToHsl's in every case. Each form is also
+// reachable by itself, for its proof.
 void RgbToHslRow(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l);
 void RgbToHslRowScalar(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l);
 bool RgbToHslRowVectorAvailable();
 void RgbToHslRowVector(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l);
-bool RowWideAvailable();
+bool RgbToHslRowWideAvailable();
 void RgbToHslRowWide(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l);
 
 inline void HslToRgb(int32_t h, int32_t s, int32_t l, uint8_t& r, uint8_t& g, uint8_t& b) {

@@ -147,7 +147,7 @@ TEST(RgbToHsl, RowFormsEqualLiteralOnAllColours) {
   };
   std::vector<Form> forms = {{"scalar", RgbToHslRowScalar}, {"dispatched", RgbToHslRow}};
   if (RgbToHslRowVectorAvailable()) forms.push_back({"vector", RgbToHslRowVector});
-  if (RowWideAvailable()) forms.push_back({"wide", RgbToHslRowWide});
+  if (RgbToHslRowWideAvailable()) forms.push_back({"wide", RgbToHslRowWide});
   constexpr int32_t kRow = 65536 - 3;
   std::vector<uint32_t> colours(65536);
   std::vector<int32_t> h(65536), s(65536), l(65536);
