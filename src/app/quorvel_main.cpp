@@ -193,10 +193,25 @@ bool TWdMain::ProcessEvents() {
 }
 
 void TWdMain::SetControlsEnabled(bool enabled) {
+  // While the window is in use a lock switches the panels' input off but
+  // holds back their repaint in the disabled look: that repaint cost more
+  // than the operation itself (3.5 ms of a 12 ms click), and under an
+  // operation of a few milliseconds it was only a flicker. The unlock lets
+  // them repaint once. At start-up the whole window is disabled and the
+  // panels lock as any widget does.
+  QWidget* const panels[] = {file_, select_, pa10_};
+  if (!enabled && !quietLock_ && isEnabled() && isVisible()) {
+    quietLock_ = true;
+    for (QWidget* panel : panels) panel->setUpdatesEnabled(false);
+  }
   file_->setEnabled(enabled);
   select_->setEnabled(enabled);
   pa10_->setEnabled(enabled);
   kernel_->CbMatrices->setEnabled(enabled);
+  if (enabled && quietLock_) {
+    quietLock_ = false;
+    for (QWidget* panel : panels) panel->setUpdatesEnabled(true);
+  }
 }
 
 int32_t TWdMain::ImageWidth() { return picture_->ImageWidth(); }

@@ -119,4 +119,5 @@ class TWdMain : public QMainWindow, public FrameHost, public ImageCommands {
   PendingEvents pending_;
   bool shownOnce_ = false;
   bool closing_ = false;
+  bool quietLock_ = false;  // the panels locked with their repaints held back
 };
