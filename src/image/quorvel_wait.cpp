@@ -1,5 +1,8 @@
-// The progress window's cells; one repaint of one cell per change of colour.
+// The progress window's cells; a repaint of the changed cells, each alone,
+// at most once a display frame.
 #include "image/quorvel_wait.h"
+
+#include <utility>
 
 #include <QPainter>
 
@@ -17,10 +20,10 @@ ProgressCellWidget::ProgressCellWidget(QWidget* parent, int index)
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void ProgressCellWidget::SetColour(uint32_t colour) {
-  if (colour == colour_) return;
+bool ProgressCellWidget::SetColour(uint32_t colour) {
+  if (colour == colour_) return false;
   colour_ = colour;
-  update();
+  return true;
 }
 
 // A plain panel of its colour, without an outline; opaque, so a change
@@ -37,10 +40,24 @@ TWdWait::TWdWait(QWidget* mainWindow)
   setFixedSize(424, 24);
   QFrame* panel = MakePanel(this, "Panel1", QRect(0, 0, 424, 24), QColor(255, 251, 240));
   for (int k = 1; k <= ProgressCells; ++k) cells_[k - 1] = new ProgressCellWidget(panel, k);
+  repaintTimer_.setSingleShot(true);
+  connect(&repaintTimer_, &QTimer::timeout, this, [this] { RepaintChangedCells(); });
 }
 
 void TWdWait::SetCell(int cell, uint32_t colour) {
-  if (cell >= 1 && cell <= ProgressCells) cells_[cell - 1]->SetColour(colour);
+  if (cell < 1 || cell > ProgressCells || !cells_[cell - 1]->SetColour(colour)) return;
+  changed_[cell - 1] = true;
+  if (!sinceRepaint_.isValid() || sinceRepaint_.elapsed() >= kFrameMs)
+    RepaintChangedCells();
+  else if (!repaintTimer_.isActive())
+    repaintTimer_.start(int(kFrameMs - sinceRepaint_.elapsed()));
+}
+
+void TWdWait::RepaintChangedCells() {
+  repaintTimer_.stop();
+  for (int i = 0; i < ProgressCells; ++i)
+    if (std::exchange(changed_[i], false)) cells_[i]->update();
+  sinceRepaint_.restart();
 }
 
 uint32_t TWdWait::CellColour(int cell) const { return cells_[cell - 1]->Colour(); }
@@ -48,5 +65,6 @@ uint32_t TWdWait::CellColour(int cell) const { return cells_[cell - 1]->Colour()
 void TWdWait::ShowCentred() {
   const QRect m = main_->frameGeometry();
   move(m.x() + (m.width() - width()) / 2, m.y() + (m.height() - height()) / 2);
+  RepaintChangedCells();
   show();
 }

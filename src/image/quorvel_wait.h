@@ -5,14 +5,16 @@
 #include <array>
 #include <cstdint>
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 
 class ProgressCellWidget : public QWidget {
  public:
   ProgressCellWidget(QWidget* parent, int index);
   uint32_t Colour() const { return colour_; }
-  // Repaints only when the colour changes.
-  void SetColour(uint32_t colour);
+  // False when the colour is already the cell's; the window repaints it.
+  bool SetColour(uint32_t colour);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -27,11 +29,20 @@ class TWdWait : public QWidget {
  public:
   explicit TWdWait(QWidget* mainWindow);
 
-  void SetCell(int cell, uint32_t colour);  // cell 1..42, colour word
+  // Cell 1..42, colour word. The changed cells are repainted at most once
+  // a display frame: an operation of a few milliseconds changes all 42, and
+  // one repaint each cost as much as its row work.
+  void SetCell(int cell, uint32_t colour);
   uint32_t CellColour(int cell) const;
   void ShowCentred();
 
  private:
+  static constexpr int kFrameMs = 16;
+  void RepaintChangedCells();
+
   QWidget* main_;
   std::array<ProgressCellWidget*, 42> cells_{};
+  std::array<bool, 42> changed_{};
+  QElapsedTimer sinceRepaint_;
+  QTimer repaintTimer_;
 };
