@@ -257,6 +257,8 @@ class OperationPanelTest : public QObject {
     QVERIFY(Same(MemImage, expected));
     QVERIFY(!main->WdWait()->isVisible());
     for (const char* name : kLocked) QVERIFY(Find<QWidget>(main.get(), name)->isEnabled());
+    // The lock held the panels' repaints back; the unlock gives them back.
+    for (const char* name : kLocked) QVERIFY(Find<QWidget>(main.get(), name)->updatesEnabled());
   }
 
   // With CkMem checked, "+" twice from "1.0" shows gamma 1.2 of the
