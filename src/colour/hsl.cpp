@@ -565,16 +565,17 @@ constexpr LightnessExceptions ListLightnessExceptions() {
 }
 constexpr LightnessExceptions kLightnessExceptions = ListLightnessExceptions();
 
-// The saturation stage of the two ends of the ramp, 0 and 255, by S: the low
-// and the high channel of every colour. Padded to 128 for a byte permute.
+// The saturation table's columns for the two ends of the ramp, 0 and 255:
+// the low and the high channel of every colour, by S. Padded to 128 for a
+// byte permute.
 struct RampEnds {
   uint8_t low[128], high[128];
 };
 constexpr RampEnds MakeRampEnds() {
   RampEnds ends{};
   for (int32_t s = 0; s <= 100; ++s) {
-    ends.low[s] = uint8_t(SaturationStage(s, 0));
-    ends.high[s] = uint8_t(SaturationStage(s, 255));
+    ends.low[s] = kHslToRgbTables.saturation[s][0];
+    ends.high[s] = kHslToRgbTables.saturation[s][255];
   }
   return ends;
 }

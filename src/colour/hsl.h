@@ -56,8 +56,8 @@ struct RgbToHslTables {
   uint32_t tieSlotStart[32];
   int32_t tieStep[32];
   // The saturation halves' bits again, 216 pairs (d, min) hashed into 512
-  // bits for a byte permute: bit (k * SaturationHalfHash) >> 23 of
-  // k = d * 256 + min, which no two pairs of different answer share.
+  // bits for a byte permute: bit (k * SaturationHalfHash mod 2^32) >> 23
+  // of k = d * 256 + min; no two pairs with different answers share a bit.
   uint8_t saturationHalfHashed[64];
 };
 constexpr uint32_t SaturationHalfHash = 4217084793u;  // found by search, checked in hsl.cpp
