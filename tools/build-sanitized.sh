@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Configures and builds the sanitizer tree build-asan/: every test and the
-# program under AddressSanitizer and UndefinedBehaviorSanitizer. No benchmark:
-# speed is not measured here.
+# Configures and builds the sanitizer tree build-asan/ with Ninja: every test
+# and the program under AddressSanitizer and UndefinedBehaviorSanitizer,
+# warnings as errors. No benchmark: speed is not measured here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_SANITIZE=ON -DQUORVEL_BENCH=OFF >/dev/null
-cmake --build build-asan -j"$(nproc)"
+tree=build-asan
+if [ -f "$tree/CMakeCache.txt" ] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "$tree/CMakeCache.txt"; then
+  rm -rf "$tree"
+fi
+cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_SANITIZE=ON -DQUORVEL_BENCH=OFF >/dev/null
+cmake --build "$tree" -j"$(nproc)"

@@ -5,7 +5,7 @@
 # instead of failing, and prints one line per step; apt's own output goes to
 # a log that is shown only when a step fails.
 set -euo pipefail
-packages=(cmake g++ make qt6-base-dev libjpeg62-turbo-dev fonts-crosextra-caladea libxkbcommon-dev
+packages=(cmake ninja-build g++ qt6-base-dev libjpeg62-turbo-dev fonts-crosextra-caladea libxkbcommon-dev
           qt6-translations-l10n)
 if [ "${1:-}" = "--tests" ]; then
   packages+=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick desktop-file-utils)

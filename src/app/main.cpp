@@ -22,19 +22,66 @@ bool Is(const char* arg, const char* shortName, const char* longName) {
   return std::strcmp(arg, shortName) == 0 || std::strcmp(arg, longName) == 0;
 }
 
+// The toolkit's own options, which QApplication takes out of the arguments,
+// with whether each takes a value: "-platform offscreen", "-style=fusion".
+struct ToolkitOption {
+  const char* name;
+  bool value;
+};
+constexpr ToolkitOption kToolkitOptions[] = {
+    {"platform", true}, {"platformpluginpath", true}, {"platformtheme", true}, {"plugin", true},
+    {"qwindowgeometry", true}, {"geometry", true}, {"qwindowicon", true}, {"icon", true},
+    {"qwindowtitle", true}, {"title", true}, {"session", true}, {"style", true},
+    {"stylesheet", true}, {"display", true}, {"name", true}, {"visual", true}, {"dialogs", true},
+    {"reverse", false}, {"widgetcount", false}, {"nograb", false}, {"dograb", false},
+    {"sync", false}, {"qmljsdebugger", false}};
+
+// How many arguments a toolkit option at argv[i] takes up (0 if it is none).
+int ToolkitOptionLength(const char* arg) {
+  const char* name = arg + 1;
+  if (*name == '-') ++name;
+  for (const ToolkitOption& option : kToolkitOptions) {
+    const size_t length = std::strlen(option.name);
+    if (std::strncmp(name, option.name, length) != 0) continue;
+    if (name[length] == '\0') return option.value ? 2 : 1;
+    if (name[length] == '=') return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Answered before the window system is reached, so they work without a display.
-  for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
-    if (Is(argv[i], "-h", "--help")) {
-      std::fputs(kUsage, stdout);
-      return 0;
+  // Answered, or refused, before the window system is reached, so that they
+  // work without a display.
+  int pictures = 0;
+  bool early = true;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (early && std::strcmp(arg, "--") == 0) {
+      early = false;
+    } else if (early && arg[0] == '-' && arg[1] != '\0') {
+      if (Is(arg, "-h", "--help")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+      }
+      if (Is(arg, "-v", "--version")) {
+        std::puts("Quorvel " QUORVEL_VERSION);
+        return 0;
+      }
+      const int length = ToolkitOptionLength(arg);
+      if (length == 0) {
+        std::fprintf(stderr, "quorvel : option inconnue %s\n%s", arg, kUsage);
+        return 2;
+      }
+      i += length - 1;
+    } else {
+      ++pictures;
     }
-    if (Is(argv[i], "-v", "--version")) {
-      std::puts("Quorvel " QUORVEL_VERSION);
-      return 0;
-    }
+  }
+  if (pictures > 1) {
+    std::fprintf(stderr, "quorvel : une seule image à la fois\n%s", kUsage);
+    return 2;
   }
 
   QApplication app(argc, argv);  // takes Qt's own options (-platform, ...) out of the arguments

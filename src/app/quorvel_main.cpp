@@ -1,6 +1,7 @@
 // The main window: layout, menu, start timer, first display and closing.
 #include "app/quorvel_main.h"
 
+#include <cstdio>
 #include <utility>
 
 #include <QAction>
@@ -22,6 +23,7 @@
 #include "app/button_names.h"
 #include "app/main_menu.h"
 #include "app/quorvel_Aide.h"
+#include "app/start_picture.h"
 #include "app/settings.h"
 #include "colour/chromaticity.h"
 #include "colour/chromaticity_diagram.h"
@@ -55,16 +57,19 @@ constexpr int kCaptureDelayMs = 600;
 // How soon a capture that found a command running looks again.
 constexpr int kCaptureRetryMs = 50;
 
-// The built-in picture, carried in the resources, decoded like any file.
-QImage StartPicture() {
-  QFile file(QStringLiteral(":/start-picture.jpg"));
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  const QByteArray bytes = file.readAll();
+// The built-in picture, compiled into the program, decoded like any file.
+// Should it ever fail, the reason goes to stderr and, once the window is
+// up, to the user: an empty grey area must never pass for the picture.
+QImage StartPicture(QString& refusal) {
   DecodedImage decoded;
   std::string error;
-  if (!DecodeJpeg(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), decoded,
-                  error))
+  if (StartPictureJpegSize() == 0 || !DecodeJpeg(StartPictureJpeg(), StartPictureJpegSize(), decoded, error)) {
+    if (error.empty()) error = "no bytes";
+    std::fprintf(stderr, "quorvel: the built-in picture cannot be decoded: %s\n", error.c_str());
+    refusal = QStringLiteral("L'image intégrée est illisible : le programme est mal construit.\n") +
+              QString::fromStdString(error);
     return {};
+  }
   return SurfaceFromDecoded(std::move(decoded));
 }
 
@@ -100,7 +105,7 @@ TWdMain::TWdMain()
                              Bevel::Lowered);
   paImg1->setLineWidth(2);
   picture_ = new PictureArea(paImg1);
-  picture_->SetLoadedPicture(StartPicture());
+  picture_->SetLoadedPicture(StartPicture(startRefusal_));
 
   pa10_ = MakePanel(client, "Pa10", QRect(658, 34, 192, 592), kPanelCream);
   kernel_ = new KernelPanel(pa10_, *this, [this]() -> UserDialogs& { return *dialogs_; });

@@ -4,6 +4,7 @@
 // literal ones on every input.
 #include "colour/hsl.h"
 
+#include "colour/cpu_form.h"
 #include "colour/round.h"
 
 #if defined(__x86_64__)
@@ -366,8 +367,7 @@ __attribute__((target("avx2"))) void RgbToHslRowVector(const uint32_t* colours, 
 }
 
 bool RgbToHslRowVectorAvailable() {
-  static const bool available = __builtin_cpu_supports("avx2");
-  return available;
+  return CpuFormAtLeast(CpuForm::kAvx2);
 }
 
 // The eight-lane form's steps on sixteen lanes, where the processor has
@@ -475,10 +475,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void RgbToHslRowWide(
 #pragma GCC diagnostic pop
 
 bool RgbToHslRowWideAvailable() {
-  static const bool available = __builtin_cpu_supports("avx512f") &&
-                                __builtin_cpu_supports("avx512bw") &&
-                                __builtin_cpu_supports("avx512vbmi");
-  return available;
+  return CpuFormAtLeast(CpuForm::kAvx512);
 }
 #else
 
@@ -733,10 +730,7 @@ QUORVEL_WORDS void HslToRgbRowWide(const int32_t* h, const int32_t* s, const int
 }
 
 bool HslToRgbRowWideAvailable() {
-  static const bool available = __builtin_cpu_supports("avx512f") &&
-                                __builtin_cpu_supports("avx512bw") &&
-                                __builtin_cpu_supports("avx512vbmi");
-  return available;
+  return CpuFormAtLeast(CpuForm::kAvx512);
 }
 
 #undef QUORVEL_WORDS

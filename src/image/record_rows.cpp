@@ -3,6 +3,8 @@
 // read the spare byte first and store twice.
 #include "image/record_rows.h"
 
+#include "colour/cpu_form.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -33,9 +35,7 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) void StoreTableRecordsWide(
 }
 
 bool WideAvailable() {
-  static const bool available =
-      __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
-  return available;
+  return CpuFormAtLeast(CpuForm::kAvx512);
 }
 #else
 void StoreColourRecordsWide(PixelRec*, const uint32_t*, const int32_t*, const int32_t*,

@@ -1,6 +1,7 @@
 // Channel level maps over the image.
 #include "ops/level_map.h"
 
+#include "colour/cpu_form.h"
 #include "image/pixel.h"
 
 #if defined(__x86_64__)
@@ -40,8 +41,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void MapWordsWide(const L
 }
 
 bool MapWordsWideAvailable() {
-  static const bool available = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
-  return available;
+  return CpuFormAtLeast(CpuForm::kAvx512);
 }
 #else
 void MapWordsWide(const LevelMap&, uint32_t*, int32_t) {}
