@@ -5,8 +5,8 @@
 # instead of failing, and prints one line per step; apt's own output goes to
 # a log that is shown only when a step fails.
 set -euo pipefail
-packages=(cmake ninja-build g++ qt6-base-dev libjpeg62-turbo-dev fonts-crosextra-caladea libxkbcommon-dev
-          qt6-translations-l10n)
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libjpeg62-turbo-dev libpng-dev liblcms2-dev fonts-crosextra-caladea
+          libxkbcommon-dev qt6-translations-l10n qt6-image-formats-plugins)
 if [ "${1:-}" = "--tests" ]; then
   packages+=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick desktop-file-utils)
 fi

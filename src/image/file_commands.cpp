@@ -18,7 +18,8 @@
 #include "image/file_io.h"
 #include "image/file_panel.h"
 #include "image/picture_area.h"
-#include "image/picture_load.h"
+#include "image/picture_open.h"
+#include "image/png_codec.h"
 #include "image/save_name.h"
 #include "image/statistics_panel.h"
 #include "ui/dialogs.h"
@@ -41,8 +42,25 @@ QString Message(const std::string& error) { return QString::fromLocal8Bit(error.
 
 // The first entry is the historical one; the second lets a .jpeg or .jfif be
 // picked without typing its name (the dialog matches names in any case).
-const QString FileCommands::OpenFilter =
-    QStringLiteral("Fichier Jpg (*.jpg);;Fichier Jpeg (*.jpeg *.jpe *.jfif)");
+// Which decoder reads a file is told by its first bytes, not by the entry.
+const QString FileCommands::OpenFilter = QStringLiteral(
+    "Fichier Jpg (*.jpg);;Fichier Jpeg (*.jpeg *.jpe *.jfif);;Fichier PNG (*.png);;"
+    "Toutes les images (*.jpg *.jpeg *.jpe *.jfif *.png)");
+
+const QString FileCommands::SaveJpegType = QStringLiteral("Fichier Jpg (*.jpg)");
+const QString FileCommands::SavePngType = QStringLiteral("Fichier PNG (*.png)");
+const QString FileCommands::SaveFilter = SaveJpegType + QStringLiteral(";;") + SavePngType;
+
+bool FileCommands::SavesAsPng(const QString& path, const QString& chosenType) {
+  // The name's own extension, when it names one of the two kinds, decides:
+  // a file called photo.png is a PNG whichever entry was left selected.
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  if (suffix == QLatin1String("png")) return true;
+  if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") || suffix == QLatin1String("jpe") ||
+      suffix == QLatin1String("jfif"))
+    return false;
+  return chosenType == SavePngType;
+}
 
 FileCommands::FileCommands(QWidget* window, PictureArea* picture, FilePanel* panel, StatisticsPanel* size,
                            FileState& files, Hooks hooks)
@@ -73,13 +91,13 @@ bool FileCommands::OpenPath(const QString& path, QString* refusal) {
   OpenedPicture opened;
   {
     std::string error;
-    const StartCheck jpegStart = [](const uint8_t* start, size_t have, uint64_t fileSize, std::string& why) {
-      return CheckJpegStart(start, have, fileSize, why);
+    const StartCheck pictureStart = [](const uint8_t* start, size_t have, uint64_t fileSize, std::string& why) {
+      return CheckPictureStart(start, have, fileSize, why);
     };
     const bool stretch = picture_->Stretch();
-    if (!ReadWholeFile(LocalPath(path), *bytes, error, MaxReadBytes, jpegStart) ||
-        !OpenJpegPicture(bytes->data(), bytes->size(), opened, error, {},
-                         stretch ? PictureViews::Stretched : PictureViews::Unstretched)) {
+    if (!ReadWholeFile(LocalPath(path), *bytes, error, MaxReadBytes, pictureStart) ||
+        !OpenPicture(bytes->data(), bytes->size(), opened, error,
+                     stretch ? PictureViews::Stretched : PictureViews::Unstretched)) {
       const QString text = FailureText(QStringLiteral("Impossible d'ouvrir %1").arg(name), Message(error));
       if (refusal)
         *refusal = text;
@@ -101,7 +119,7 @@ bool FileCommands::OpenPath(const QString& path, QString* refusal) {
   auto decodeView = [bytes, header](bool stretch) {
     DecodedImage view;
     std::string error;
-    if (!DecodePictureView(bytes->data(), bytes->size(), header, stretch, view, error)) return QImage();
+    if (!DecodeView(bytes->data(), bytes->size(), header, stretch, view, error)) return QImage();
     return SurfaceFromDecoded(std::move(view));
   };
   picture_->LoadPicture(opened.frame.width, opened.frame.height, SurfaceFromDecoded(std::move(opened.whole)),
@@ -114,14 +132,19 @@ bool FileCommands::OpenPath(const QString& path, QString* refusal) {
 void FileCommands::SaveImage() {
   UserDialogs& dialogs = hooks_.dialogs();
   const QString proposed = QString::fromStdString(ProposedSaveName(files_.currentFileName, files_.saveCounter));
-  const QString path = dialogs.ChooseSaveFile(window_, QString::fromStdString(files_.saveFolder), proposed);
+  QString chosenType;
+  const QString path =
+      dialogs.ChooseSaveFile(window_, QString::fromStdString(files_.saveFolder), proposed, SaveFilter, &chosenType);
   if (path.isEmpty()) return;
   const QImage shown = picture_->Shown();
-  std::vector<uint8_t> jpeg;
+  const uint32_t* words = shown.isNull() ? nullptr : SurfaceRow(shown, 0);
+  std::vector<uint8_t> encoded;
   std::string error;
-  if (!EncodeJpeg(shown.isNull() ? nullptr : SurfaceRow(shown, 0), SurfaceStride(shown), shown.width(),
-                  shown.height(), jpeg, error) ||
-      !WriteFileAtomically(LocalPath(path), jpeg.data(), jpeg.size(), error)) {
+  const bool encodedOk =
+      SavesAsPng(path, chosenType)
+          ? EncodePng(words, SurfaceStride(shown), shown.width(), shown.height(), encoded, error)
+          : EncodeJpeg(words, SurfaceStride(shown), shown.width(), shown.height(), encoded, error);
+  if (!encodedOk || !WriteFileAtomically(LocalPath(path), encoded.data(), encoded.size(), error)) {
     dialogs.ShowError(window_, FailureText(QStringLiteral("Impossible d'enregistrer %1").arg(QFileInfo(path).fileName()),
                                            Message(error)));
     return;

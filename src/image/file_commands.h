@@ -41,6 +41,10 @@ class FileCommands : public QObject {
   void CheckBox1Change(bool checked);
 
   static const QString OpenFilter;
+  // The save dialog's file types, JPEG first, and the rule that picks the
+  // encoder from the chosen name and type.
+  static const QString SaveJpegType, SavePngType, SaveFilter;
+  static bool SavesAsPng(const QString& path, const QString& chosenType);
 
  private:
   QWidget* window_;

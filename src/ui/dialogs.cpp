@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* parent, const QString& folder, const QString& proposed,
@@ -22,13 +23,33 @@ QString UserDialogs::ChooseOpenFile(QWidget* parent, const QString& folder, cons
   return dialog->selectedFiles().first();
 }
 
-QString UserDialogs::ChooseSaveFile(QWidget* parent, const QString& folder, const QString& proposed) {
-  QFileDialog dialog(parent, QString(), folder);
+QString UserDialogs::ChooseSaveFile(QWidget* parent, const QString& folder, const QString& proposed,
+                                    const QString& filter, QString* chosenType) {
+  QFileDialog dialog(parent, QString(), folder, filter);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.selectFile(proposed);  // Qt asks before replacing an existing file
+  // Picking another file type changes the extension of the name in the
+  // field, so that the name says what will be written.
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& type) {
+    auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    const qsizetype open = type.indexOf(QLatin1String("(*.")), close = type.indexOf(QLatin1Char(')'), open);
+    if (!field || open < 0 || close < 0) return;
+    const QStringList suffixes = type.mid(open + 2, close - open - 2).split(QLatin1Char(' '));
+    const QString wanted = suffixes.first().mid(1);  // ".png"
+    QString name = field->text();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0) return;
+    const QString suffix = name.mid(dot).toLower();
+    static const QStringList known = {QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".jpe"),
+                                      QStringLiteral(".jfif"), QStringLiteral(".png")};
+    if (!known.contains(suffix) || suffixes.contains(QLatin1Char('*') + suffix)) return;
+    name.replace(dot, name.size() - dot, wanted);
+    field->setText(name);
+  });
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  if (chosenType) *chosenType = dialog.selectedNameFilter();
   return dialog.selectedFiles().first();
 }
 

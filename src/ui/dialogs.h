@@ -20,7 +20,10 @@ class UserDialogs {
   // The chosen full path, or an empty string for a cancel.
   virtual QString ChooseOpenFile(QWidget* parent, const QString& folder, const QString& proposed,
                                  const QString& filter);
-  virtual QString ChooseSaveFile(QWidget* parent, const QString& folder, const QString& proposed);
+  // filter lists the file types ("Fichier PNG (*.png)", separated by ";;");
+  // the one selected when the dialog closed goes into chosenType.
+  virtual QString ChooseSaveFile(QWidget* parent, const QString& folder, const QString& proposed,
+                                 const QString& filter, QString* chosenType);
   // The toolkit's standard error box, titled "Quorvel". Its first line says
   // in French what failed; the lines below are the library's or the
   // system's message, as it gave it.

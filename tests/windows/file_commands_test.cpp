@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLabel>
@@ -22,10 +23,12 @@
 #include "image/command_guard.h"
 #include "image/file_commands.h"
 #include "image/jpeg_codec.h"
+#include "image/png_codec.h"
 #include "image/picture_area.h"
 #include "image/pixel.h"
 #include "image/resample.h"
 #include "jpeg_maker.h"
+#include "png_maker.h"
 #include "picture_compare.h"
 #include "scratch_fs.h"
 #include "ui/dialogs.h"
@@ -50,8 +53,11 @@ class ScriptedDialogs : public UserDialogs {
     openCalls.append({folder, proposed, filter});
     return openAnswers.isEmpty() ? QString() : openAnswers.takeFirst();
   }
-  QString ChooseSaveFile(QWidget*, const QString& folder, const QString& proposed) override {
-    saveCalls.append({folder, proposed, {}});
+  QString saveType;  // the file type the save dialog answers with
+  QString ChooseSaveFile(QWidget*, const QString& folder, const QString& proposed, const QString& filter,
+                         QString* chosenType) override {
+    saveCalls.append({folder, proposed, filter});
+    if (chosenType) *chosenType = saveType;
     return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
   }
   void ShowError(QWidget*, const QString& message) override { errors.append(message); }
@@ -234,6 +240,9 @@ class FileCommandsTest : public QObject {
   void DropOpensOneLocalFileLikeTheMenu();
   void DropRefusesSeveralFilesAFolderOrARemoteFile();
   void CommandLineFileReplacesTheBuiltInPicture();
+  void PngOpensLikeAJpegFromEveryRoad();
+  void SaveWritesTheChosenType();
+  void PngSavedAndOpenedAgainKeepsEveryRecord();
 };
 
 void FileCommandsTest::OpenFitsShowsAndCapturesAfterTheTimer() {
@@ -418,8 +427,9 @@ void FileCommandsTest::RefusedFilesChangeNothing() {
   };
   const std::vector<Case> cases = {
       {QStringLiteral("vide.jpg"), {}, QStringLiteral("Empty input file")},
+      // Read by its first bytes as a PNG, whatever its name says.
       {QStringLiteral("image.png.jpg"), {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A},
-       QStringLiteral("Not a JPEG file: starts with 0x89 0x50")},
+       QStringLiteral("Fichier PNG tronqué : l'image s'arrête avant sa fin")},
       {QStringLiteral("texte.jpg"), std::vector<uint8_t>(text.begin(), text.end()),
        QStringLiteral("Not a JPEG file: starts with 0x6e 0x6f")},
       {QStringLiteral("géante.jpg"), huge,
@@ -630,8 +640,10 @@ void FileCommandsTest::OpenDialogShowsJpgInAnyCase() {
     QVERIFY(WriteBytes(dir.File(name), {1}));
   const QString folder = QString::fromStdString(dir.Path());
   const auto dialog = MakeOpenDialog(nullptr, folder, QStringLiteral("*.jpg"), FileCommands::OpenFilter);
-  QCOMPARE(dialog->nameFilters(), (QStringList{QStringLiteral("Fichier Jpg (*.jpg)"),
-                                                QStringLiteral("Fichier Jpeg (*.jpeg *.jpe *.jfif)")}));
+  QCOMPARE(dialog->nameFilters(),
+           (QStringList{QStringLiteral("Fichier Jpg (*.jpg)"), QStringLiteral("Fichier Jpeg (*.jpeg *.jpe *.jfif)"),
+                        QStringLiteral("Fichier PNG (*.png)"),
+                        QStringLiteral("Toutes les images (*.jpg *.jpeg *.jpe *.jfif *.png)")}));
   auto* model = dialog->findChild<QFileSystemModel*>();
   QVERIFY(model);
   const QModelIndex root = model->index(folder);
@@ -649,6 +661,10 @@ void FileCommandsTest::OpenDialogShowsJpgInAnyCase() {
     return listed;
   };
   QTRY_COMPARE(names(), (QStringList{QStringLiteral("G.JFIF"), QStringLiteral("e.jpeg"), QStringLiteral("h.Jpe")}));
+  dialog->selectNameFilter(dialog->nameFilters().at(2));
+  QTRY_COMPARE(names(), (QStringList{QStringLiteral("d.png")}));
+  dialog->selectNameFilter(dialog->nameFilters().at(3));
+  QTRY_COMPARE(names().size(), 7);
 }
 
 void FileCommandsTest::KeysRunTheFileCommandsAndTheHelp() {
@@ -736,9 +752,9 @@ void FileCommandsTest::DropRefusesSeveralFilesAFolderOrARemoteFile() {
     QString message;
   } cases[] = {
       {"two files", {QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)},
-       QStringLiteral("Impossible d'ouvrir 2 fichiers à la fois\nDéposez une seule image JPEG.")},
+       QStringLiteral("Impossible d'ouvrir 2 fichiers à la fois\nDéposez une seule image JPEG ou PNG.")},
       {"a folder", {QUrl::fromLocalFile(QString::fromStdString(s.dir.File("dossier")))},
-       QStringLiteral("Impossible d'ouvrir le dossier dossier\nDéposez une image JPEG, pas un dossier.")},
+       QStringLiteral("Impossible d'ouvrir le dossier dossier\nDéposez une image JPEG ou PNG, pas un dossier.")},
       {"a remote file", {QUrl(QStringLiteral("https://example.org/photo.jpg"))},
        QStringLiteral("Impossible d'ouvrir https://example.org/photo.jpg\n"
                       "Seuls les fichiers de cet ordinateur peuvent être ouverts.")},
@@ -794,4 +810,172 @@ void FileCommandsTest::CommandLineFileReplacesTheBuiltInPicture() {
 }
 
 QTEST_MAIN(FileCommandsTest)
+namespace {
+
+std::vector<uint8_t> ReadFile(const QString& path) { return ReadBytes(Local(path)); }
+
+bool IsPng(const std::vector<uint8_t>& bytes) { return IsPngStart(bytes.data(), bytes.size()); }
+
+// Every record over W x H: the colour word and the values measured from it.
+std::vector<PixelRec> Records(const ImageBuffer& buffer, int w, int h) {
+  std::vector<PixelRec> out;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) out.push_back(At(buffer, x, y));
+  return out;
+}
+
+bool SameRecords(const std::vector<PixelRec>& a, const std::vector<PixelRec>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].colour != b[i].colour || a[i].r != b[i].r || a[i].g != b[i].g || a[i].b != b[i].b ||
+        a[i].h != b[i].h || a[i].s != b[i].s || a[i].l != b[i].l)
+      return false;
+  return true;
+}
+
+}  // namespace
+
+// A 16-bit RGBA PNG through the dialog, a drop and the command line: the
+// same fit, pictures and capture as the plain decode says.
+void FileCommandsTest::PngOpensLikeAJpegFromEveryRoad() {
+  const int w = 1300, h = 976;
+  const std::vector<uint32_t> colours = TestPicture(w, h);
+  std::vector<uint16_t> samples;
+  for (int i = 0; i < w * h; ++i) {
+    const uint32_t c = colours[i];
+    for (int k = 0; k < 3; ++k) samples.push_back(uint16_t(((c >> (8 * k)) & 0xFF) * 257 + (i + k) % 200));
+    samples.push_back(uint16_t(65535 - (i % 7) * 3000));
+  }
+  PngRecipe recipe;
+  recipe.colourType = 6;
+  recipe.depth = 16;
+  const std::vector<uint8_t> png = MakePng(samples, w, h, recipe);
+  DecodedImage decoded;
+  std::string error;
+  QVERIFY(DecodePng(png.data(), png.size(), decoded, error));
+
+  Session byMenu, byDrop;
+  // Named for another kind: the first bytes decide.
+  const QString path = Write(byMenu.dir, QStringLiteral("transparente.jpg"), png);
+  byMenu.Open(path);
+  QVERIFY2(byMenu.dialogs.errors.isEmpty(), qPrintable(byMenu.dialogs.errors.join(QLatin1Char('|'))));
+  QCOMPARE(byMenu.Label("PaLa"), QStringLiteral("1300"));
+  QCOMPARE(byMenu.Label("PaHa"), QStringLiteral("976"));
+  QCOMPARE(byMenu.AreaSize(), QSize(650, 488));
+  QCOMPARE(ShownWords(byMenu.Area().Shown()), Scaled(decoded.pixels, w, h, 650, 488));
+  byMenu.main.RunStartTimerNow();
+  QCOMPARE(byMenu.Captured(), Scaled(decoded.pixels, w, h, 650, 488));
+  // With "Stretch" off, the file's own pixels from the corner.
+  byMenu.Find<QCheckBox>("CheckBox1")->click();
+  const QImage corner = byMenu.Area().Shown();
+  for (int y = 0; y < 488; y += 37)
+    for (int x = 0; x < 650; x += 41) QCOMPARE(SurfaceRow(corner, y)[x] | 0xFF000000u, decoded.pixels[size_t(y) * w + x]);
+  byMenu.Find<QCheckBox>("CheckBox1")->click();
+
+  Drop(byDrop.main, {QUrl::fromLocalFile(path)});
+  QVERIFY(byDrop.dialogs.errors.isEmpty());
+  byDrop.main.RunStartTimerNow();
+  Session::Compare(byDrop.Take(), byMenu.Take());
+
+  ScriptedDialogs dialogs;
+  TWdMain main;
+  main.SetSettingsPath(QString::fromStdString(byMenu.dir.File("Quorvel.ini")));
+  main.SetDialogs(&dialogs);
+  main.SetStartFile(path);
+  main.show();
+  main.RunStartTimerNow();
+  QVERIFY(dialogs.errors.isEmpty());
+  QCOMPARE(main.Picture()->ImageHeight(), 488);
+  QVERIFY(main.Picture()->Shown() == byMenu.Area().Shown());
+}
+
+// The type chosen in the dialog, unless the typed name's extension names
+// the other one; the same refusals as a JPEG save.
+void FileCommandsTest::SaveWritesTheChosenType() {
+  Session s;
+  const QString folder = QString::fromStdString(s.dir.Path()) + QLatin1Char('/');
+  const struct {
+    const char* name;
+    const QString& type;
+    bool png;
+  } cases[] = {
+      {"a.png", FileCommands::SavePngType, true},      {"b", FileCommands::SavePngType, true},
+      {"c.PNG", FileCommands::SaveJpegType, true},     {"d.jpg", FileCommands::SavePngType, false},
+      {"e", FileCommands::SaveJpegType, false},        {"f.jpeg", FileCommands::SaveJpegType, false},
+      {"g.tif", FileCommands::SavePngType, true},
+  };
+  const QImage shown = s.Area().Shown().copy();
+  for (const auto& c : cases) {
+    s.dialogs.saveType = c.type;
+    s.Save(folder + QLatin1String(c.name));
+    QVERIFY2(s.dialogs.errors.isEmpty(), c.name);
+    QCOMPARE(s.dialogs.saveCalls.last().filter, FileCommands::SaveFilter);
+    const std::vector<uint8_t> bytes = ReadFile(folder + QLatin1String(c.name));
+    QVERIFY2(IsPng(bytes) == c.png, c.name);
+    if (c.png) {
+      DecodedImage back;
+      std::string error;
+      QVERIFY(DecodePng(bytes.data(), bytes.size(), back, error));
+      QCOMPARE(back.pixels, ShownWords(shown));
+    }
+  }
+  QCOMPARE(s.main.Files().saveCounter, 2 + int(std::size(cases)));
+  // A folder that is gone: refused, and nothing moves.
+  s.dialogs.saveType = FileCommands::SavePngType;
+  const Snapshot before = s.Take();
+  s.Save(folder + QStringLiteral("parti/x.png"));
+  QCOMPARE(s.dialogs.errors, QStringList{Refusal("enregistrer", QStringLiteral("x.png"), SystemMessage(ENOENT))});
+  Session::Compare(s.Take(), before);
+}
+
+// Whatever an operation leaves in the picture area, saved as a PNG and
+// opened again, is captured into the very records it came from.
+void FileCommandsTest::PngSavedAndOpenedAgainKeepsEveryRecord() {
+  Session s;
+  const QString folder = QString::fromStdString(s.dir.Path()) + QLatin1Char('/');
+  s.dialogs.saveType = FileCommands::SavePngType;
+  const QString start = folder + QStringLiteral("depart.png");
+  s.Save(start);
+  using Step = std::function<void()>;
+  auto click = [&s](const char* name) -> Step { return [&s, name] { s.Find<QToolButton>(name)->click(); }; };
+  auto entry = [&s](const char* name) -> Step { return [&s, name] { s.Find<QAction>(name)->trigger(); }; };
+  struct Case {
+    std::string name;
+    Step step;
+  };
+  std::vector<Case> cases;
+  for (const char* b : {"Spdn1", "Spdn2", "Spdn9", "Spdn12", "Spdn15", "Spdn24", "Spdn48", "Spdn96",
+                        "SpeedButton26", "SpeedButton27", "SpeedButton28", "SpeedButton29", "SpeedButton50",
+                        "SpeedButton30", "SpeedButton31", "SpeedButton32", "SpeedButton33", "SpeedButton34",
+                        "SpeedButton37", "SpeedButton38", "SpeedButton39", "SpeedButton40", "SpeedButton41",
+                        "SpeedButton42", "SpeedButton45", "SpeedButton46", "SpeedButton47", "SpeedButton48",
+                        "SpeedButton49", "SpeedButton52", "SpeedButton35", "SpeedButton44", "SpeedButton36",
+                        "SpeedButton1", "SpeedButton2", "SpeedButton6", "SpeedButton7", "SpeedButton10",
+                        "SpeedButton13", "SpeedButton15", "SpeedButton17", "SpeedButton14", "SpeedButton3",
+                        "SpeedButton4"})
+    cases.push_back({b, click(b)});
+  for (const char* m : {"MenuItem34", "MenuItem35", "MenuItem36", "MenuItem40", "MenuItem41", "MenuItem42"})
+    cases.push_back({m, entry(m)});
+  for (int preset = 1; preset <= 27; ++preset)
+    cases.push_back({"CbMatrices " + std::to_string(preset),
+                     [&s, preset] { s.Find<QComboBox>("CbMatrices")->setCurrentIndex(preset); }});
+  cases.push_back({"ComboBox6", [&s] { s.Find<QComboBox>("ComboBox6")->setCurrentIndex(4); }});
+  int index = 0;
+  for (const Case& c : cases) {
+    s.Open(start);
+    s.main.RunStartTimerNow();
+    QVERIFY2(s.dialogs.errors.isEmpty(), c.name.c_str());
+    c.step();
+    const int w = s.Area().ImageWidth(), h = s.Area().ImageHeight();
+    const std::vector<PixelRec> result = Records(WorkImage, w, h);
+    const QString saved = folder + QStringLiteral("resultat-%1.png").arg(index++);
+    s.Save(saved);
+    s.Open(saved);
+    s.main.RunStartTimerNow();
+    QVERIFY2(s.dialogs.errors.isEmpty(), c.name.c_str());
+    QCOMPARE(s.AreaSize(), QSize(w, h));
+    QVERIFY2(SameRecords(Records(OrigImage, w, h), result), c.name.c_str());
+  }
+}
+
 #include "file_commands_test.moc"
