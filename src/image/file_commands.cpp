@@ -35,6 +35,18 @@ QString FolderOf(const QString& path) {
 
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
+QString ProfileTip(const PictureColour& colour) {
+  switch (colour.verdict) {
+    case PictureColour::Verdict::Converted:
+      return QStringLiteral("Profil : %1 → sRGB").arg(QString::fromStdString(colour.profileName));
+    case PictureColour::Verdict::Srgb: return QStringLiteral("Profil : sRGB");
+    case PictureColour::Verdict::Damaged: return QStringLiteral("Profil : endommagé, ignoré (sRGB supposé)");
+    case PictureColour::Verdict::NotApplied: return QStringLiteral("Profil : CMYK, non appliqué");
+    case PictureColour::Verdict::None: break;
+  }
+  return QStringLiteral("Profil : aucun (sRGB supposé)");
+}
+
 // The system's messages come in the user's language and encoding.
 QString Message(const std::string& error) { return QString::fromLocal8Bit(error.c_str()); }
 
@@ -71,6 +83,7 @@ FileCommands::FileCommands(QWidget* window, PictureArea* picture, FilePanel* pan
       size_(size),
       files_(files),
       hooks_(std::move(hooks)) {
+  panel_->Edit1->setToolTip(ProfileTip({}));
   connect(panel_->SpBLoad, &QToolButton::clicked, this, Guarded([this] { OpenImage(); }));
   connect(panel_->SpeedButton5, &QToolButton::clicked, this, Guarded([this] { SaveImage(); }));
   connect(panel_->CheckBox1, &QCheckBox::toggled, this, [this](bool on) { CheckBox1Change(on); });
@@ -89,6 +102,7 @@ bool FileCommands::OpenPath(const QString& path, QString* refusal) {
   // open did not decode.
   auto bytes = std::make_shared<FileBytes>();
   OpenedPicture opened;
+  PictureColour colour;
   {
     std::string error;
     const StartCheck pictureStart = [](const uint8_t* start, size_t have, uint64_t fileSize, std::string& why) {
@@ -97,7 +111,7 @@ bool FileCommands::OpenPath(const QString& path, QString* refusal) {
     const bool stretch = picture_->Stretch();
     if (!ReadWholeFile(LocalPath(path), *bytes, error, MaxReadBytes, pictureStart) ||
         !OpenPicture(bytes->data(), bytes->size(), opened, error,
-                     stretch ? PictureViews::Stretched : PictureViews::Unstretched)) {
+                     stretch ? PictureViews::Stretched : PictureViews::Unstretched, &colour)) {
       const QString text = FailureText(QStringLiteral("Impossible d'ouvrir %1").arg(name), Message(error));
       if (refusal)
         *refusal = text;
@@ -111,6 +125,7 @@ bool FileCommands::OpenPath(const QString& path, QString* refusal) {
   files_.currentFileName = name.toStdString();
   openProposal_ = name;
   panel_->Edit1->setText(name);
+  panel_->Edit1->setToolTip(ProfileTip(colour));
   size_->ShowSize(opened.width, opened.height);
   OpenedPicture header;  // the sizes, without pixels
   header.width = opened.width;
@@ -126,6 +141,17 @@ bool FileCommands::OpenPath(const QString& path, QString* refusal) {
                         SurfaceFromDecoded(std::move(opened.topLeft)), std::move(decodeView));
   hooks_.resetControls();
   hooks_.startCaptureTimer();
+  if (colour.verdict == PictureColour::Verdict::Damaged) {
+    // Told once, when the file opens; the picture is shown all the same.
+    const QString notice =
+        FailureText(QStringLiteral("Profil de couleur ignoré dans %1").arg(name),
+                    QStringLiteral("Le profil de couleur intégré à l'image est endommagé : elle est montrée comme "
+                                   "une image sRGB, sans conversion."));
+    if (refusal)
+      *refusal = notice;
+    else
+      hooks_.dialogs().ShowError(window_, notice);
+  }
   return true;
 }
 

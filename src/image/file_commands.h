@@ -33,7 +33,8 @@ class FileCommands : public QObject {
   void OpenImage();
   // Loads a given file the way OpenImage loads the chosen one: the same
   // refusals and messages, fit, file state and capture. When refusal is
-  // given, a refusal's text is put there instead of being shown.
+  // given, a refusal's text is put there instead of being shown, and so is
+  // the notice of a damaged colour profile (the file then opens all the same).
   bool OpenPath(const QString& path, QString* refusal = nullptr);
   void SaveImage();
   // A refusal's text (FailureText) in the error box.

@@ -6,14 +6,71 @@
 #include <algorithm>
 #include <cstring>
 
+#include "colour/colour_profile.h"
+#include "image/jpeg_icc.h"
 #include "image/pixel.h"
 #include "image/png_codec.h"
 
 namespace {
 
-bool OpenPngPicture(const uint8_t* data, size_t size, OpenedPicture& out, std::string& error) {
+PictureColour::Verdict FromProfile(ProfileVerdict verdict) {
+  switch (verdict) {
+    case ProfileVerdict::Srgb: return PictureColour::Verdict::Srgb;
+    case ProfileVerdict::Convert: return PictureColour::Verdict::Converted;
+    default: return PictureColour::Verdict::Damaged;
+  }
+}
+
+PictureColour PngProfile(const PngColour& chunks, ProfileTransform& transform) {
+  PictureColour colour;
+  ProfileVerdict verdict;
+  if (!chunks.profile.empty()) {
+    verdict = PrepareProfileTransform(chunks.profile.data(), chunks.profile.size(),
+                                      chunks.grey ? ProfileSamples::Grey : ProfileSamples::Rgb, transform);
+  } else if (chunks.profileDropped) {
+    verdict = ProfileVerdict::Damaged;
+  } else if (chunks.srgb) {
+    verdict = ProfileVerdict::Srgb;
+  } else if (chunks.hasGamma || chunks.hasChromaticities) {
+    verdict = PrepareChunkTransform(chunks.hasGamma, chunks.gamma,
+                                    chunks.hasChromaticities ? chunks.chromaticities : nullptr, chunks.grey, transform);
+  } else {
+    return colour;
+  }
+  colour.verdict = FromProfile(verdict);
+  if (verdict == ProfileVerdict::Convert) colour.profileName = transform.Name();
+  return colour;
+}
+
+PictureColour JpegColour(const uint8_t* data, size_t size, ProfileTransform& transform) {
+  PictureColour colour;
+  JpegProfile profile;
+  switch (FindJpegProfile(data, size, profile, MaxProfileBytes)) {
+    case JpegProfileFind::None: return colour;
+    case JpegProfileFind::Damaged: colour.verdict = PictureColour::Verdict::Damaged; return colour;
+    case JpegProfileFind::Found: break;
+  }
+  if (profile.components == 4) {
+    colour.verdict = PictureColour::Verdict::NotApplied;
+    return colour;
+  }
+  const ProfileVerdict verdict =
+      PrepareProfileTransform(profile.bytes.data(), profile.bytes.size(),
+                              profile.components == 1 ? ProfileSamples::Grey : ProfileSamples::Rgb, transform);
+  colour.verdict = FromProfile(verdict);
+  if (verdict == ProfileVerdict::Convert) colour.profileName = transform.Name();
+  return colour;
+}
+
+void Convert(const ProfileTransform& transform, DecodedImage& image) {
+  if (transform.Ready()) transform.Apply(image.pixels.data(), image.pixels.size());
+}
+
+bool OpenPngPicture(const uint8_t* data, size_t size, OpenedPicture& out, std::string& error,
+                    PictureColour* colour) {
   DecodedImage full;
-  if (!DecodePng(data, size, full, error)) return false;
+  PngColour chunks;
+  if (!DecodePng(data, size, full, error, {}, &chunks)) return false;
   OpenedPicture picture;
   picture.width = full.width;
   picture.height = full.height;
@@ -30,7 +87,12 @@ bool OpenPngPicture(const uint8_t* data, size_t size, OpenedPicture& out, std::s
   for (int32_t y = 0; y < corner.height; ++y)
     std::memcpy(corner.pixels.data() + size_t(y) * corner.width, full.pixels.data() + size_t(y) * full.width,
                 size_t(corner.width) * 4);
+  ProfileTransform transform;
+  const PictureColour found = PngProfile(chunks, transform);
+  Convert(transform, picture.whole);
+  Convert(transform, picture.topLeft);
   out = std::move(picture);
+  if (colour) *colour = found;
   return true;
 }
 
@@ -45,18 +107,33 @@ bool CheckPictureStart(const uint8_t* start, size_t have, uint64_t fileSize, std
   return CheckJpegStart(start, have, fileSize, error);
 }
 
-bool OpenPicture(const uint8_t* data, size_t size, OpenedPicture& out, std::string& error, PictureViews views) {
-  if (KindOfFile(data, size) == PictureKind::Png) return OpenPngPicture(data, size, out, error);
-  return OpenJpegPicture(data, size, out, error, {}, views);
+bool OpenPicture(const uint8_t* data, size_t size, OpenedPicture& out, std::string& error, PictureViews views,
+                 PictureColour* colour) {
+  if (KindOfFile(data, size) == PictureKind::Png) return OpenPngPicture(data, size, out, error, colour);
+  OpenedPicture picture;
+  if (!OpenJpegPicture(data, size, picture, error, {}, views)) return false;
+  ProfileTransform transform;
+  const PictureColour found = JpegColour(data, size, transform);
+  Convert(transform, picture.whole);
+  Convert(transform, picture.topLeft);
+  out = std::move(picture);
+  if (colour) *colour = found;
+  return true;
 }
 
 bool DecodeView(const uint8_t* data, size_t size, const OpenedPicture& opened, bool stretch, DecodedImage& out,
                 std::string& error) {
   if (KindOfFile(data, size) == PictureKind::Png) {
     OpenedPicture again;
-    if (!OpenPngPicture(data, size, again, error)) return false;
+    if (!OpenPngPicture(data, size, again, error, nullptr)) return false;
     out = std::move(stretch ? again.whole : again.topLeft);
     return true;
   }
-  return DecodePictureView(data, size, opened, stretch, out, error);
+  DecodedImage view;
+  if (!DecodePictureView(data, size, opened, stretch, view, error)) return false;
+  ProfileTransform transform;
+  JpegColour(data, size, transform);
+  Convert(transform, view);
+  out = std::move(view);
+  return true;
 }

@@ -12,6 +12,18 @@
 
 enum class PictureKind { Jpeg, Png };
 
+// Which colour profile the shown picture went through on its way to sRGB.
+struct PictureColour {
+  enum class Verdict {
+    None,        // no profile: the samples are taken as sRGB
+    Srgb,        // an sRGB profile or chunk: nothing to convert
+    Converted,   // converted from profileName to sRGB
+    Damaged,     // a profile that could not be used, ignored: shown as sRGB
+    NotApplied,  // a CMYK profile, which the plain inversion does not use
+  } verdict = Verdict::None;
+  std::string profileName;
+};
+
 // A file that is not a PNG is read as a JPEG, whose decoder then says what
 // it is not.
 PictureKind KindOfFile(const uint8_t* start, size_t have);
@@ -20,10 +32,13 @@ PictureKind KindOfFile(const uint8_t* start, size_t have);
 bool CheckPictureStart(const uint8_t* start, size_t have, uint64_t fileSize, std::string& error);
 
 // OpenJpegPicture for either kind. A PNG is decoded whole once, and both
-// views are made from that decode.
+// views are made from that decode. An embedded profile (or a PNG's gamma
+// and primaries) converts the views to sRGB after the fit: the transform
+// then costs the same for a 60-megapixel photograph as for a small one.
+// colour, when given, says which profile was applied.
 bool OpenPicture(const uint8_t* data, size_t size, OpenedPicture& out, std::string& error,
-                 PictureViews views = PictureViews::Both);
+                 PictureViews views = PictureViews::Both, PictureColour* colour = nullptr);
 
-// DecodePictureView for either kind.
+// DecodePictureView for either kind, converted as the open converted it.
 bool DecodeView(const uint8_t* data, size_t size, const OpenedPicture& opened, bool stretch, DecodedImage& out,
                 std::string& error);

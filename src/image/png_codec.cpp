@@ -22,6 +22,7 @@ constexpr size_t kMessageBytes = 256;
 
 struct ErrorState {
   char message[kMessageBytes];
+  bool profileWarning;  // libpng set an iCCP chunk aside
 };
 
 // libpng's messages name a chunk and a fault in English; the user reads
@@ -48,7 +49,9 @@ void FrenchMessage(const char* libpng, char* out) {
   png_longjmp(png, 1);
 }
 
-void SilentWarning(png_structp, png_const_charp) {}
+void SilentWarning(png_structp png, png_const_charp message) {
+  if (std::strncmp(message, "iCCP", 4) == 0) static_cast<ErrorState*>(png_get_error_ptr(png))->profileWarning = true;
+}
 
 struct Reader {
   const uint8_t* data;
@@ -195,6 +198,7 @@ bool RunDecode(DecodeJob* job) {
     return false;
   ErrorState state;
   state.message[0] = '\0';
+  state.profileWarning = false;
   Reader reader{job->data, job->size, 0};
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, ErrorExit, SilentWarning);
   if (!png) {
@@ -227,7 +231,10 @@ bool RunDecode(DecodeJob* job) {
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
   }
-  if (job->colour) ReadColour(png, info, job->colour);
+  if (job->colour) {
+    ReadColour(png, info, job->colour);
+    job->colour->profileDropped = state.profileWarning && job->colour->profile.empty();
+  }
 
   png_set_expand(png);  // palette to RGB, grey below 8 bits to 8, tRNS to alpha
   png_set_gray_to_rgb(png);
@@ -287,6 +294,7 @@ struct EncodeJob {
 bool RunEncode(EncodeJob* job) {
   ErrorState state;
   state.message[0] = '\0';
+  state.profileWarning = false;
   Writer writer{job->out};
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, ErrorExit, SilentWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;

@@ -34,6 +34,7 @@ struct PngColour {
   bool hasChromaticities = false;  // cHRM: white, red, green, blue as x, y
   double chromaticities[8] = {};
   bool grey = false;  // the file's samples are grey (a grey profile applies)
+  bool profileDropped = false;  // an iCCP libpng refused (too large, malformed)
 };
 
 // The eight bytes every PNG starts with.
