@@ -27,6 +27,7 @@
 #include "image/picture_area.h"
 #include "image/pixel.h"
 #include "image/resample.h"
+#include "icc_maker.h"
 #include "jpeg_maker.h"
 #include "png_maker.h"
 #include "picture_compare.h"
@@ -243,6 +244,7 @@ class FileCommandsTest : public QObject {
   void PngOpensLikeAJpegFromEveryRoad();
   void SaveWritesTheChosenType();
   void PngSavedAndOpenedAgainKeepsEveryRecord();
+  void TheFileNameTellsWhichProfileWasApplied();
 };
 
 void FileCommandsTest::OpenFitsShowsAndCapturesAfterTheTimer() {
@@ -976,6 +978,42 @@ void FileCommandsTest::PngSavedAndOpenedAgainKeepsEveryRecord() {
     QCOMPARE(s.AreaSize(), QSize(w, h));
     QVERIFY2(SameRecords(Records(OrigImage, w, h), result), c.name.c_str());
   }
+}
+
+void FileCommandsTest::TheFileNameTellsWhichProfileWasApplied() {
+  Session s;
+  auto* edit1 = s.Find<QLineEdit>("Edit1");
+  QCOMPARE(edit1->toolTip(), QStringLiteral("Profil : aucun (sRGB supposé)"));
+  const std::vector<uint8_t> jpeg = MakeJpeg(TestPicture(300, 200), 300, 200);
+  const std::vector<uint8_t> p3 = MakeProfile(TestProfile::DisplayP3, "Display P3");
+  s.Open(Write(s.dir, QStringLiteral("p3.jpg"), WithJpegProfile(jpeg, p3, 2, {2, 1})));
+  QVERIFY(s.dialogs.errors.isEmpty());
+  QCOMPARE(edit1->toolTip(), QStringLiteral("Profil : Display P3 → sRGB"));
+  // Shown converted, and captured as shown.
+  s.main.RunStartTimerNow();
+  QCOMPARE(s.Captured(), ShownWords(s.Area().Shown()));
+
+  s.Open(Write(s.dir, QStringLiteral("srgb.jpg"), WithJpegProfile(jpeg, MakeProfile(TestProfile::Srgb, "sRGB"))));
+  QCOMPARE(edit1->toolTip(), QStringLiteral("Profil : sRGB"));
+
+  std::vector<uint8_t> cut(p3.begin(), p3.begin() + long(p3.size()) / 2);
+  const QString damaged = Write(s.dir, QStringLiteral("abîmé.jpg"), WithJpegProfile(jpeg, cut));
+  s.Open(damaged);
+  QCOMPARE(s.dialogs.errors,
+           QStringList{QStringLiteral("Profil de couleur ignoré dans abîmé.jpg\nLe profil de couleur intégré à "
+                                      "l'image est endommagé : elle est montrée comme une image sRGB, sans conversion.")});
+  QCOMPARE(s.Edit1(), QStringLiteral("abîmé.jpg"));
+  QCOMPARE(edit1->toolTip(), QStringLiteral("Profil : endommagé, ignoré (sRGB supposé)"));
+  // The picture is the file's own samples, as with no profile at all.
+  const QImage shown = s.Area().Shown().copy();
+  s.main.RunStartTimerNow();
+  QCOMPARE(s.dialogs.errors.size(), 1);  // told once
+  s.Find<QCheckBox>("CheckBox1")->click();  // the other view, decoded now
+  s.Find<QCheckBox>("CheckBox1")->click();
+  QCOMPARE(s.dialogs.errors.size(), 1);
+  s.Open(Write(s.dir, QStringLiteral("sans.jpg"), jpeg));
+  QVERIFY(s.Area().Shown() == shown);
+  QCOMPARE(edit1->toolTip(), QStringLiteral("Profil : aucun (sRGB supposé)"));
 }
 
 #include "file_commands_test.moc"
