@@ -82,8 +82,9 @@ ProfileTransform& ProfileTransform::operator=(ProfileTransform&& other) noexcept
 void ProfileTransform::Apply(uint32_t* words, size_t count) const {
   if (!transform_ || count == 0) return;
   cmsDoTransform(static_cast<cmsHTRANSFORM>(transform_), words, words, static_cast<cmsUInt32Number>(count));
-  // CMYK samples fill all four bytes; the word's top byte is set again.
-  for (size_t i = 0; i < count; ++i) words[i] |= 0xFF000000u;
+  // CMYK samples fill all four bytes: the word's top byte is set again.
+  if (cmyk_)
+    for (size_t i = 0; i < count; ++i) words[i] |= 0xFF000000u;
 }
 
 ProfileVerdict PrepareProfileTransform(const uint8_t* icc, size_t size, ProfileSamples samples,

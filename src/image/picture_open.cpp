@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "colour/colour_profile.h"
 #include "image/jpeg_icc.h"
@@ -66,27 +67,40 @@ void Convert(const ProfileTransform& transform, DecodedImage& image) {
   if (transform.Ready()) transform.Apply(image.pixels.data(), image.pixels.size());
 }
 
+// The rows go straight into the two views: the whole scaled as
+// ResizeWords scales it, and the corner at its own size.
+struct ViewsFromRows : PngRowSink {
+  OpenedPicture picture;
+  std::unique_ptr<RowResizer> resizer;
+  void Begin(int32_t width, int32_t height) override {
+    picture.width = width;
+    picture.height = height;
+    picture.frame = FitPictureArea(width, height);
+    const int32_t areaW = AreaSide(picture.frame.width), areaH = AreaSide(picture.frame.height);
+    picture.whole.width = areaW;
+    picture.whole.height = areaH;
+    picture.whole.pixels.resize(size_t(std::max(areaW, 0)) * std::max(areaH, 0));
+    resizer = std::make_unique<RowResizer>(width, height, picture.whole.pixels.data(), areaW, areaW, areaH);
+    DecodedImage& corner = picture.topLeft;
+    corner.width = std::min(width, MaxSide);
+    corner.height = std::min(height, MaxSide);
+    corner.pixels.resize(size_t(corner.width) * corner.height);
+  }
+  void Row(int32_t y, const uint32_t* words) override {
+    resizer->AddRow(words);
+    DecodedImage& corner = picture.topLeft;
+    if (y < corner.height)
+      std::memcpy(corner.pixels.data() + size_t(y) * corner.width, words, size_t(corner.width) * 4);
+  }
+};
+
 bool OpenPngPicture(const uint8_t* data, size_t size, OpenedPicture& out, std::string& error,
                     PictureColour* colour) {
-  DecodedImage full;
+  ViewsFromRows views;
   PngColour chunks;
-  if (!DecodePng(data, size, full, error, {}, &chunks)) return false;
-  OpenedPicture picture;
-  picture.width = full.width;
-  picture.height = full.height;
-  picture.frame = FitPictureArea(full.width, full.height);
-  const int32_t areaW = AreaSide(picture.frame.width), areaH = AreaSide(picture.frame.height);
-  picture.whole.width = areaW;
-  picture.whole.height = areaH;
-  picture.whole.pixels.resize(size_t(std::max(areaW, 0)) * std::max(areaH, 0));
-  if (areaW > 0 && areaH > 0) ResizeWords(View(full), picture.whole.pixels.data(), areaW, areaW, areaH);
-  DecodedImage& corner = picture.topLeft;
-  corner.width = std::min(full.width, MaxSide);
-  corner.height = std::min(full.height, MaxSide);
-  corner.pixels.resize(size_t(corner.width) * corner.height);
-  for (int32_t y = 0; y < corner.height; ++y)
-    std::memcpy(corner.pixels.data() + size_t(y) * corner.width, full.pixels.data() + size_t(y) * full.width,
-                size_t(corner.width) * 4);
+  if (!DecodePngRows(data, size, views, error, {}, &chunks)) return false;
+  views.resizer.reset();
+  OpenedPicture& picture = views.picture;
   ProfileTransform transform;
   const PictureColour found = PngProfile(chunks, transform);
   Convert(transform, picture.whole);

@@ -82,7 +82,8 @@ struct DecodeJob {
   bool headerOnly;
   int32_t fileWidth;
   int32_t fileHeight;
-  DecodedImage* out;                // owned by the caller
+  PngRowSink* sink;                 // owned by the caller
+  std::vector<uint32_t>* words;     // one row of colour words, owned by the caller
   std::vector<uint8_t>* samples;    // the rows at the file's depth, owned by the caller
   std::vector<png_bytep>* rows;     // an interlaced picture's row addresses
   PngColour* colour;
@@ -224,7 +225,6 @@ bool RunDecode(DecodeJob* job) {
   png_read_info(png, info);
 
   const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-  const long long pixels = static_cast<long long>(w) * h;
   job->fileWidth = static_cast<int32_t>(w);
   job->fileHeight = static_cast<int32_t>(h);
   if (job->headerOnly) {
@@ -245,23 +245,25 @@ bool RunDecode(DecodeJob* job) {
   const size_t rowBytes = png_get_rowbytes(png, info);
   if (channels != 3 && channels != 4) Refuse(png, "Fichier PNG d'un type inconnu (%d canaux)", channels);
 
-  DecodedImage* out = job->out;
-  out->width = static_cast<int32_t>(w);
-  out->height = static_cast<int32_t>(h);
-  out->pixels.resize(static_cast<size_t>(pixels));
+  job->sink->Begin(static_cast<int32_t>(w), static_cast<int32_t>(h));
+  job->words->resize(w);
+  uint32_t* words = job->words->data();
   if (passes > 1) {
     // Each pass fills part of every row: the whole picture waits at its own depth.
     job->samples->resize(rowBytes * h);
     job->rows->resize(h);
     for (png_uint_32 y = 0; y < h; ++y) (*job->rows)[y] = job->samples->data() + rowBytes * y;
     png_read_image(png, job->rows->data());
-    for (png_uint_32 y = 0; y < h; ++y)
-      RowToWords((*job->rows)[y], channels, sixteen, out->pixels.data() + size_t(y) * w, out->width);
+    for (png_uint_32 y = 0; y < h; ++y) {
+      RowToWords((*job->rows)[y], channels, sixteen, words, static_cast<int32_t>(w));
+      job->sink->Row(static_cast<int32_t>(y), words);
+    }
   } else {
     job->samples->resize(rowBytes);
     for (png_uint_32 y = 0; y < h; ++y) {
       png_read_row(png, job->samples->data(), nullptr);
-      RowToWords(job->samples->data(), channels, sixteen, out->pixels.data() + size_t(y) * w, out->width);
+      RowToWords(job->samples->data(), channels, sixteen, words, static_cast<int32_t>(w));
+      job->sink->Row(static_cast<int32_t>(y), words);
     }
   }
   // What follows the image data (text, the end chunk) is not read: damage
@@ -372,14 +374,15 @@ bool ReadPngSize(const uint8_t* data, size_t size, int32_t& width, int32_t& heig
   return true;
 }
 
-bool DecodePng(const uint8_t* data, size_t size, DecodedImage& out, std::string& error, const PngLimits& limits,
-               PngColour* colour) {
-  DecodedImage image;
+bool DecodePngRows(const uint8_t* data, size_t size, PngRowSink& sink, std::string& error, const PngLimits& limits,
+                   PngColour* colour) {
   std::vector<uint8_t> samples;
   std::vector<png_bytep> rows;
+  std::vector<uint32_t> words;
   PngColour found;
   DecodeJob job = MakeJob(data, size, limits, false);
-  job.out = &image;
+  job.sink = &sink;
+  job.words = &words;
   job.samples = &samples;
   job.rows = &rows;
   job.colour = colour ? &found : nullptr;
@@ -387,8 +390,31 @@ bool DecodePng(const uint8_t* data, size_t size, DecodedImage& out, std::string&
     error = job.message;
     return false;
   }
-  out = std::move(image);
   if (colour) *colour = std::move(found);
+  return true;
+}
+
+namespace {
+
+struct WholePicture : PngRowSink {
+  DecodedImage image;
+  void Begin(int32_t width, int32_t height) override {
+    image.width = width;
+    image.height = height;
+    image.pixels.resize(size_t(width) * height);
+  }
+  void Row(int32_t y, const uint32_t* words) override {
+    std::memcpy(image.pixels.data() + size_t(y) * image.width, words, size_t(image.width) * 4);
+  }
+};
+
+}  // namespace
+
+bool DecodePng(const uint8_t* data, size_t size, DecodedImage& out, std::string& error, const PngLimits& limits,
+               PngColour* colour) {
+  WholePicture whole;
+  if (!DecodePngRows(data, size, whole, error, limits, colour)) return false;
+  out = std::move(whole.image);
   return true;
 }
 

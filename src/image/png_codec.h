@@ -56,6 +56,21 @@ bool ReadPngSize(const uint8_t* data, size_t size, int32_t& width, int32_t& heig
 bool DecodePng(const uint8_t* data, size_t size, DecodedImage& out, std::string& error,
                const PngLimits& limits = {}, PngColour* colour = nullptr);
 
+// Where a decode's rows go, one at a time from the top: the picture's size
+// first, then each row of colour words (the row is the decoder's, valid
+// during the call). An interlaced file is decoded whole before its rows go.
+class PngRowSink {
+ public:
+  virtual ~PngRowSink() = default;
+  virtual void Begin(int32_t width, int32_t height) = 0;
+  virtual void Row(int32_t y, const uint32_t* words) = 0;
+};
+
+// DecodePng without keeping the picture: its rows go to sink. On failure
+// some rows may have gone already.
+bool DecodePngRows(const uint8_t* data, size_t size, PngRowSink& sink, std::string& error,
+                   const PngLimits& limits = {}, PngColour* colour = nullptr);
+
 // Encodes w x h colour words (rows stride words apart, top byte ignored) as
 // an 8-bit RGB PNG marked sRGB.
 bool EncodePng(const uint32_t* words, int32_t stride, int32_t w, int32_t h, std::vector<uint8_t>& out,

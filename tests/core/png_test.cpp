@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "image/png_codec.h"
+#include "image/resample.h"
+#include "jpeg_maker.h"
 #include "png_maker.h"
 
 namespace {
@@ -274,4 +276,24 @@ TEST(PngCodec, ColourChunksAreReported) {
   Decode(MakePng({1}, 1, 1, grey), nullptr, &colour);
   EXPECT_TRUE(colour.grey);
   EXPECT_FALSE(colour.hasGamma);
+}
+
+TEST(RowResizer, RowsScaledAsTheyComeEqualTheWholeScaled) {
+  const struct {
+    int fromW, fromH, w, h;
+  } cases[] = {{1, 1, 1, 1},     {1, 1, 650, 650}, {2, 1, 650, 325}, {1, 2, 325, 650}, {4000, 3000, 650, 488},
+               {655, 400, 650, 397}, {300, 600, 323, 650}, {2000, 1, 650, 0}, {700, 20, 650, 19},
+               {20, 700, 19, 650}, {650, 650, 650, 650}, {1300, 300, 650, 600}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.fromW) + "x" + std::to_string(c.fromH) + " to " + std::to_string(c.w) + "x" +
+                 std::to_string(c.h));
+    const std::vector<uint32_t> from = TestPicture(c.fromW, c.fromH, 7);
+    std::vector<uint32_t> whole(size_t(c.w) * c.h, 1), rows(size_t(c.w) * c.h, 2);
+    ResizeWords({from.data(), c.fromW, c.fromW, c.fromH}, whole.data(), c.w, c.w, c.h);
+    {
+      RowResizer resizer(c.fromW, c.fromH, rows.data(), c.w, c.w, c.h);
+      for (int y = 0; y < c.fromH; ++y) resizer.AddRow(from.data() + size_t(y) * c.fromW);
+    }
+    ASSERT_EQ(rows, whole);
+  }
 }
