@@ -19,6 +19,7 @@
 #include "image/file_panel.h"
 #include "image/picture_area.h"
 #include "image/picture_open.h"
+#include "image/plugin_picture.h"
 #include "image/png_codec.h"
 #include "image/save_name.h"
 #include "image/statistics_panel.h"
@@ -56,8 +57,8 @@ QString Message(const std::string& error) { return QString::fromLocal8Bit(error.
 // picked without typing its name (the dialog matches names in any case).
 // Which decoder reads a file is told by its first bytes, not by the entry.
 const QString FileCommands::OpenFilter = QStringLiteral(
-    "Fichier Jpg (*.jpg);;Fichier Jpeg (*.jpeg *.jpe *.jfif);;Fichier PNG (*.png);;"
-    "Toutes les images (*.jpg *.jpeg *.jpe *.jfif *.png)");
+    "Fichier Jpg (*.jpg);;Fichier Jpeg (*.jpeg *.jpe *.jfif);;Fichier PNG (*.png);;Fichier TIFF (*.tif *.tiff);;"
+    "Fichier WebP (*.webp);;Toutes les images (*.jpg *.jpeg *.jpe *.jfif *.png *.tif *.tiff *.webp)");
 
 const QString FileCommands::SaveJpegType = QStringLiteral("Fichier Jpg (*.jpg)");
 const QString FileCommands::SavePngType = QStringLiteral("Fichier PNG (*.png)");
@@ -109,10 +110,17 @@ bool FileCommands::OpenPath(const QString& path, QString* refusal) {
       return CheckPictureStart(start, have, fileSize, why);
     };
     const bool stretch = picture_->Stretch();
-    if (!ReadWholeFile(LocalPath(path), *bytes, error, MaxReadBytes, pictureStart) ||
-        !OpenPicture(bytes->data(), bytes->size(), opened, error,
-                     stretch ? PictureViews::Stretched : PictureViews::Unstretched, &colour)) {
-      const QString text = FailureText(QStringLiteral("Impossible d'ouvrir %1").arg(name), Message(error));
+    QString reason;
+    bool ok = ReadWholeFile(LocalPath(path), *bytes, error, MaxReadBytes, pictureStart);
+    const PictureKind kind = ok ? KindOfFile(bytes->data(), bytes->size()) : PictureKind::Jpeg;
+    if (ok && (kind == PictureKind::Tiff || kind == PictureKind::WebP))
+      ok = OpenPluginPicture(bytes->data(), bytes->size(), kind, opened, reason);
+    else if (ok)
+      ok = OpenPicture(bytes->data(), bytes->size(), opened, error,
+                       stretch ? PictureViews::Stretched : PictureViews::Unstretched, &colour);
+    if (!ok) {
+      if (reason.isEmpty()) reason = Message(error);
+      const QString text = FailureText(QStringLiteral("Impossible d'ouvrir %1").arg(name), reason);
       if (refusal)
         *refusal = text;
       else

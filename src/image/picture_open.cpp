@@ -113,17 +113,38 @@ bool OpenPngPicture(const uint8_t* data, size_t size, OpenedPicture& out, std::s
 }  // namespace
 
 PictureKind KindOfFile(const uint8_t* start, size_t have) {
-  return IsPngStart(start, have) ? PictureKind::Png : PictureKind::Jpeg;
+  if (IsPngStart(start, have)) return PictureKind::Png;
+  if (have >= 4 && (std::memcmp(start, "II*\0", 4) == 0 || std::memcmp(start, "MM\0*", 4) == 0))
+    return PictureKind::Tiff;
+  if (have >= 12 && std::memcmp(start, "RIFF", 4) == 0 && std::memcmp(start + 8, "WEBP", 4) == 0)
+    return PictureKind::WebP;
+  return PictureKind::Jpeg;
 }
 
 bool CheckPictureStart(const uint8_t* start, size_t have, uint64_t fileSize, std::string& error) {
-  if (KindOfFile(start, have) == PictureKind::Png) return CheckPngStart(start, have, fileSize, error);
-  return CheckJpegStart(start, have, fileSize, error);
+  switch (KindOfFile(start, have)) {
+    case PictureKind::Png: return CheckPngStart(start, have, fileSize, error);
+    case PictureKind::Jpeg: return CheckJpegStart(start, have, fileSize, error);
+    default: return true;  // the plugin's reader checks its header once the file is read
+  }
+}
+
+OpenedPicture OpenDecodedPicture(const DecodedImage& full) {
+  ViewsFromRows views;
+  views.Begin(full.width, full.height);
+  for (int32_t y = 0; y < full.height; ++y) views.Row(y, full.pixels.data() + size_t(y) * full.width);
+  views.resizer.reset();
+  return std::move(views.picture);
 }
 
 bool OpenPicture(const uint8_t* data, size_t size, OpenedPicture& out, std::string& error, PictureViews views,
                  PictureColour* colour) {
-  if (KindOfFile(data, size) == PictureKind::Png) return OpenPngPicture(data, size, out, error, colour);
+  const PictureKind kind = KindOfFile(data, size);
+  if (kind == PictureKind::Png) return OpenPngPicture(data, size, out, error, colour);
+  if (kind != PictureKind::Jpeg) {
+    error = "Ce type d'image n'est pas lu ici";
+    return false;
+  }
   OpenedPicture picture;
   if (!OpenJpegPicture(data, size, picture, error, {}, views)) return false;
   ProfileTransform transform;

@@ -10,7 +10,9 @@
 
 #include "image/picture_load.h"
 
-enum class PictureKind { Jpeg, Png };
+// TIFF and WebP are read by the window layer through Qt's image plugins;
+// the core only tells them by their first bytes.
+enum class PictureKind { Jpeg, Png, Tiff, WebP };
 
 // Which colour profile the shown picture went through on its way to sRGB.
 struct PictureColour {
@@ -30,6 +32,10 @@ PictureKind KindOfFile(const uint8_t* start, size_t have);
 
 // The start check of the file's kind (see CheckJpegStart, CheckPngStart).
 bool CheckPictureStart(const uint8_t* start, size_t have, uint64_t fileSize, std::string& error);
+
+// The views of a picture decoded whole elsewhere (TIFF, WebP), as a PNG
+// open makes them.
+OpenedPicture OpenDecodedPicture(const DecodedImage& full);
 
 // OpenJpegPicture for either kind. A PNG is decoded whole once, and both
 // views are made from that decode. An embedded profile (or a PNG's gamma

@@ -12,7 +12,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QBuffer>
 #include <QFileSystemModel>
+#include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -245,6 +247,8 @@ class FileCommandsTest : public QObject {
   void SaveWritesTheChosenType();
   void PngSavedAndOpenedAgainKeepsEveryRecord();
   void TheFileNameTellsWhichProfileWasApplied();
+  void TiffAndWebPOpenThroughQtsPlugins();
+  void HostileTiffAndWebPAreRefused();
 };
 
 void FileCommandsTest::OpenFitsShowsAndCapturesAfterTheTimer() {
@@ -644,8 +648,9 @@ void FileCommandsTest::OpenDialogShowsJpgInAnyCase() {
   const auto dialog = MakeOpenDialog(nullptr, folder, QStringLiteral("*.jpg"), FileCommands::OpenFilter);
   QCOMPARE(dialog->nameFilters(),
            (QStringList{QStringLiteral("Fichier Jpg (*.jpg)"), QStringLiteral("Fichier Jpeg (*.jpeg *.jpe *.jfif)"),
-                        QStringLiteral("Fichier PNG (*.png)"),
-                        QStringLiteral("Toutes les images (*.jpg *.jpeg *.jpe *.jfif *.png)")}));
+                        QStringLiteral("Fichier PNG (*.png)"), QStringLiteral("Fichier TIFF (*.tif *.tiff)"),
+                        QStringLiteral("Fichier WebP (*.webp)"),
+                        QStringLiteral("Toutes les images (*.jpg *.jpeg *.jpe *.jfif *.png *.tif *.tiff *.webp)")}));
   auto* model = dialog->findChild<QFileSystemModel*>();
   QVERIFY(model);
   const QModelIndex root = model->index(folder);
@@ -665,7 +670,7 @@ void FileCommandsTest::OpenDialogShowsJpgInAnyCase() {
   QTRY_COMPARE(names(), (QStringList{QStringLiteral("G.JFIF"), QStringLiteral("e.jpeg"), QStringLiteral("h.Jpe")}));
   dialog->selectNameFilter(dialog->nameFilters().at(2));
   QTRY_COMPARE(names(), (QStringList{QStringLiteral("d.png")}));
-  dialog->selectNameFilter(dialog->nameFilters().at(3));
+  dialog->selectNameFilter(dialog->nameFilters().at(5));
   QTRY_COMPARE(names().size(), 7);
 }
 
@@ -1014,6 +1019,129 @@ void FileCommandsTest::TheFileNameTellsWhichProfileWasApplied() {
   s.Open(Write(s.dir, QStringLiteral("sans.jpg"), jpeg));
   QVERIFY(s.Area().Shown() == shown);
   QCOMPARE(edit1->toolTip(), QStringLiteral("Profil : aucun (sRGB supposé)"));
+}
+
+namespace {
+
+std::vector<uint8_t> Encoded(const QImage& image, const char* format, int quality = -1) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, format);
+  if (quality >= 0) writer.setQuality(quality);
+  if (!writer.write(image)) qFatal("cannot write %s: %s", format, qPrintable(writer.errorString()));
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+QImage ImageOf(const std::vector<uint32_t>& words, int w, int h) {
+  QImage image(w, h, QImage::Format_RGBA8888);
+  for (int y = 0; y < h; ++y) std::memcpy(image.scanLine(y), words.data() + size_t(y) * w, size_t(w) * 4);
+  return image;
+}
+
+void Add16(std::vector<uint8_t>& b, uint16_t v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)}); }
+void Add32(std::vector<uint8_t>& b, uint32_t v) {
+  b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
+}
+
+// A little-endian TIFF of pages pages, each a 1 x 1 grey pixel sharing one strip.
+std::vector<uint8_t> TiffOfPages(int pages) {
+  std::vector<uint8_t> b = {'I', 'I', 42, 0};
+  Add32(b, 9);
+  b.push_back(128);  // the strip, at offset 8
+  for (int p = 0; p < pages; ++p) {
+    const uint32_t start = uint32_t(b.size());
+    const struct {
+      uint16_t tag, type;
+      uint32_t value;
+    } entries[] = {{256, 3, 1}, {257, 3, 1}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1},
+                   {273, 4, 8}, {277, 3, 1}, {278, 3, 1}, {279, 4, 1}};
+    Add16(b, uint16_t(std::size(entries)));
+    for (const auto& e : entries) {
+      Add16(b, e.tag);
+      Add16(b, e.type);
+      Add32(b, 1);
+      Add32(b, e.value);
+    }
+    Add32(b, p + 1 < pages ? start + 2 + 12 * uint32_t(std::size(entries)) + 4 : 0);
+  }
+  return b;
+}
+
+// A WebP whose extended header declares a canvas of w x h and holds no picture.
+std::vector<uint8_t> LyingWebP(uint32_t w, uint32_t h) {
+  std::vector<uint8_t> b = {'R', 'I', 'F', 'F'};
+  Add32(b, 4 + 8 + 10);
+  b.insert(b.end(), {'W', 'E', 'B', 'P', 'V', 'P', '8', 'X'});
+  Add32(b, 10);
+  b.insert(b.end(), {0, 0, 0, 0});
+  for (uint32_t v : {w - 1, h - 1}) b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16)});
+  return b;
+}
+
+}  // namespace
+
+void FileCommandsTest::TiffAndWebPOpenThroughQtsPlugins() {
+  const int w = 1300, h = 976;
+  std::vector<uint32_t> words = TestPicture(w, h);
+  for (uint32_t& c : words) c |= 0xFF000000u;
+  const std::vector<uint32_t> expected = Scaled(words, w, h, 650, 488);
+  // A transparent corner pixel shows white.
+  std::vector<uint32_t> clear = words;
+  clear[0] = 0x00123456u;
+  const struct {
+    const char* name;
+    std::vector<uint8_t> file;
+  } cases[] = {
+      {"image.tif", Encoded(ImageOf(clear, w, h), "tiff")},
+      {"image.webp", Encoded(ImageOf(clear, w, h), "webp", 100)},  // quality 100: lossless
+  };
+  for (const auto& c : cases) {
+    Session s;
+    s.Open(Write(s.dir, QString::fromUtf8(c.name), c.file));
+    QVERIFY2(s.dialogs.errors.isEmpty(), qPrintable(s.dialogs.errors.join(QLatin1Char('|'))));
+    QCOMPARE(s.Label("PaLa"), QStringLiteral("1300"));
+    QCOMPARE(s.AreaSize(), QSize(650, 488));
+    std::vector<uint32_t> white = words;
+    white[0] = 0xFFFFFFFFu;
+    QCOMPARE(ShownWords(s.Area().Shown()), Scaled(white, w, h, 650, 488));
+    s.Find<QCheckBox>("CheckBox1")->click();
+    QCOMPARE(SurfaceRow(s.Area().Shown(), 0)[0] | 0xFF000000u, 0xFFFFFFFFu);
+    QCOMPARE(SurfaceRow(s.Area().Shown(), 5)[7] | 0xFF000000u, words[size_t(5) * w + 7]);
+    s.main.RunStartTimerNow();
+    QCOMPARE(s.dialogs.errors.size(), 0);
+  }
+}
+
+void FileCommandsTest::HostileTiffAndWebPAreRefused() {
+  Session s;
+  const struct {
+    const char* name;
+    std::vector<uint8_t> file;
+    QString reason;
+  } cases[] = {
+      {"pages.tif", TiffOfPages(1000), QStringLiteral("Fichier TIFF de 1000 pages refusé (la limite est de 100)")},
+      {"menteuse.webp", LyingWebP(16384, 16384),
+       QStringLiteral("Image trop grande : 16384 x 16384 pixels, dont le décodage demande 3073 Mo (la limite est de 300 Mo)")},
+      {"coupée.webp", LyingWebP(64, 64), QString()},
+      {"vide.tif", {'I', 'I', 42, 0, 0xFF, 0xFF, 0, 0}, QString()},
+  };
+  for (const auto& c : cases) {
+    const Snapshot before = s.Take();
+    s.dialogs.errors.clear();
+    s.Open(Write(s.dir, QString::fromUtf8(c.name), c.file));
+    QVERIFY2(s.dialogs.errors.size() == 1, c.name);
+    const QString head = QStringLiteral("Impossible d'ouvrir %1\n").arg(QString::fromUtf8(c.name));
+    QVERIFY2(s.dialogs.errors.first().startsWith(head), qPrintable(s.dialogs.errors.first()));
+    if (!c.reason.isEmpty()) QCOMPARE(s.dialogs.errors.first(), head + c.reason);
+    Session::Compare(s.Take(), before);
+  }
+  // A TIFF of a few pages shows its first.
+  const std::vector<uint8_t> few = TiffOfPages(3);
+  s.dialogs.errors.clear();
+  s.Open(Write(s.dir, QStringLiteral("trois.tif"), few));
+  QVERIFY2(s.dialogs.errors.isEmpty(), qPrintable(s.dialogs.errors.join(QLatin1Char('|'))));
+  QCOMPARE(s.Label("PaLa"), QStringLiteral("1"));
 }
 
 #include "file_commands_test.moc"
