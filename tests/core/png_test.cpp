@@ -90,7 +90,7 @@ TEST(PngCodec, EveryKindComesOutRoundedAndOverWhite) {
         r.depth = kind.depth;
         r.interlaced = interlaced;
         const int entries = kind.colourType == 3 ? 1 << kind.depth : 0;
-        for (int i = 0; i < entries; ++i) r.palette.push_back(random());
+        for (int i = 0; i < entries; ++i) r.palette.push_back(uint32_t(random()));
         const int channels = Channels(kind.colourType);
         std::vector<uint16_t> samples(size_t(size.w) * size.h * channels);
         const uint32_t top = kind.colourType == 3 ? entries - 1 : (1u << kind.depth) - 1;
@@ -146,7 +146,7 @@ TEST(PngCodec, SavedPictureReadsBackExactly) {
     // A stride wider than the picture, and top bytes that must not matter.
     const int stride = size.w + 3;
     std::vector<uint32_t> words(size_t(stride) * size.h);
-    for (uint32_t& w : words) w = random();
+    for (uint32_t& w : words) w = uint32_t(random());
     std::vector<uint8_t> png;
     std::string error;
     ASSERT_TRUE(EncodePng(words.data(), stride, size.w, size.h, png, error)) << error;

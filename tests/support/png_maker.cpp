@@ -86,9 +86,10 @@ std::vector<uint8_t> MakePng(const std::vector<uint16_t>& samples, int w, int h,
 
 std::vector<uint8_t> PngChunk(const char type[4], const std::vector<uint8_t>& data, bool badCrc) {
   std::vector<uint8_t> out;
+  out.reserve(data.size() + 12);
   Put32(out, uint32_t(data.size()));
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), data.begin(), data.end());
+  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(type[i]));
+  for (uint8_t b : data) out.push_back(b);
   uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
   if (!data.empty()) crc = crc32(crc, data.data(), uInt(data.size()));
   Put32(out, uint32_t(crc) ^ (badCrc ? 1u : 0u));
