@@ -15,6 +15,7 @@
 #include "image/picture_open.h"
 #include "image/png_codec.h"
 #include "jpeg_maker.h"
+#include "png_maker.h"
 
 namespace {
 
@@ -121,5 +122,60 @@ BENCHMARK(BM_JpegOpen12MP)->Unit(benchmark::kMillisecond);
 
 void BM_JpegOpenAdobeRgb12MP(benchmark::State& state) { Open(state, PhotoJpeg(true)); }
 BENCHMARK(BM_JpegOpenAdobeRgb12MP)->Unit(benchmark::kMillisecond);
+
+// Hostile files, each opened from memory as the program opens it (after the
+// start check): the time to the refusal, or to the end of an open that the
+// limits let through.
+std::vector<uint8_t> Concat(std::initializer_list<std::vector<uint8_t>> parts) {
+  std::vector<uint8_t> out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+std::vector<uint8_t> GreyPng(uint32_t w, uint32_t h, const std::vector<uint8_t>& idat, std::vector<uint8_t> before = {}) {
+  return Concat({PngSignature(), PngChunk("IHDR", PngHeader(w, h, 8, 0)), before, PngChunk("IDAT", idat),
+                 PngChunk("IEND", {})});
+}
+
+const std::vector<uint8_t>& Hostile(int which) {
+  static std::vector<std::vector<uint8_t>> files;
+  if (files.empty()) {
+    files.push_back(GreyPng(100000, 100000, Deflate(std::vector<uint8_t>(64))));  // 0: declared size
+    files.push_back(GreyPng(64, 64, Deflate(std::vector<uint8_t>(size_t(100) << 20))));  // 1: zlib bomb
+    std::vector<uint8_t> badCrc = PhotoPng();  // 2: the 12 MP photo, its last IDAT's checksum wrong
+    const long iend = FindPngChunk(badCrc, "IEND");
+    badCrc[size_t(iend) - 1] ^= 1;
+    files.push_back(badCrc);
+    std::vector<uint8_t> cut = PhotoPng();  // 3: the 12 MP photo cut in its image data
+    cut.resize(cut.size() * 3 / 4);
+    files.push_back(cut);
+    std::vector<uint8_t> profile(size_t(100) << 20);  // 4: a 100 MB iCCP
+    for (int i = 0; i < 4; ++i) profile[size_t(i)] = uint8_t((profile.size() >> (24 - 8 * i)) & 0xFF);
+    std::vector<uint8_t> chunk = {'p', 0, 0};
+    const std::vector<uint8_t> packed = Deflate(profile);
+    chunk.insert(chunk.end(), packed.begin(), packed.end());
+    files.push_back(GreyPng(16, 16, Deflate(std::vector<uint8_t>(17 * 16)), PngChunk("iCCP", chunk)));
+    std::vector<uint8_t> icc = AdobeRgb();  // 5: a profile whose first tag runs past its end, in the 12 MP JPEG
+    for (int i = 0; i < 4; ++i) icc[136 + size_t(i)] = 0xFF;
+    files.push_back(WithJpegProfile(PhotoJpeg(false), icc));
+    files.push_back(std::vector<uint8_t>(1000, 'x'));  // 6: not a picture
+  }
+  return files[size_t(which)];
+}
+
+void BM_HostileOpen(benchmark::State& state) {
+  const std::vector<uint8_t>& file = Hostile(int(state.range(0)));
+  for (auto _ : state) {
+    std::string error;
+    OpenedPicture opened;
+    const bool ok = CheckPictureStart(file.data(), std::min<size_t>(file.size(), 64 * 1024), file.size(), error) &&
+                    OpenPicture(file.data(), file.size(), opened, error, PictureViews::Stretched);
+    benchmark::DoNotOptimize(ok);
+  }
+}
+BENCHMARK(BM_HostileOpen)
+    ->ArgName("file")
+    ->DenseRange(0, 6)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -53,15 +53,31 @@ void SilentWarning(png_structp png, png_const_charp message) {
   if (std::strncmp(message, "iCCP", 4) == 0) static_cast<ErrorState*>(png_get_error_ptr(png))->profileWarning = true;
 }
 
+// Once the last row is asked for, libpng goes on inflating whatever image
+// data follows it, to see the stream end: a few kilobytes of a zlib bomb can
+// hold gigabytes of it. From then on the image data it may read is bounded
+// (chunk headers and checksums, read 8 and 4 bytes at a time, are not counted).
 struct Reader {
   const uint8_t* data;
   size_t size;
   size_t at;
+  bool bounded;
+  size_t budget;
+  bool budgetSpent;
 };
+
+constexpr char kBudgetSpent[] = "!Fichier PNG endommagé : trop de données après la fin de l'image";
 
 void ReadBytes(png_structp png, png_bytep out, size_t count) {
   auto* reader = static_cast<Reader*>(png_get_io_ptr(png));
   if (reader->size - reader->at < count) png_error(png, "!Fichier PNG tronqué : l'image s'arrête avant sa fin");
+  if (reader->bounded && count != 4 && count != 8) {
+    if (count > reader->budget) {
+      reader->budgetSpent = true;
+      png_error(png, kBudgetSpent);
+    }
+    reader->budget -= count;
+  }
   std::memcpy(out, reader->data + reader->at, count);
   reader->at += count;
 }
@@ -87,6 +103,9 @@ struct DecodeJob {
   std::vector<uint8_t>* samples;    // the rows at the file's depth, owned by the caller
   std::vector<png_bytep>* rows;     // an interlaced picture's row addresses
   PngColour* colour;
+  // What the last row needs once libpng has jumped out of its own reading.
+  int channels;
+  bool sixteen;
   char message[kMessageBytes];
 };
 
@@ -200,7 +219,7 @@ bool RunDecode(DecodeJob* job) {
   ErrorState state;
   state.message[0] = '\0';
   state.profileWarning = false;
-  Reader reader{job->data, job->size, 0};
+  Reader reader{job->data, job->size, 0, false, 0, false};
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, ErrorExit, SilentWarning);
   if (!png) {
     std::snprintf(job->message, sizeof job->message, "Mémoire insuffisante pour lire le fichier PNG");
@@ -213,6 +232,15 @@ bool RunDecode(DecodeJob* job) {
     return false;
   }
   if (setjmp(png_jmpbuf(png))) {
+    // The bound hit after the last row was complete (libpng counts it done
+    // before it looks for the stream's end): the picture is whole.
+    if (reader.budgetSpent && job->fileHeight > 0 &&
+        png_get_current_row_number(png) == static_cast<png_uint_32>(job->fileHeight)) {
+      RowToWords(job->samples->data(), job->channels, job->sixteen, job->words->data(), job->fileWidth);
+      job->sink->Row(job->fileHeight - 1, job->words->data());
+      png_destroy_read_struct(&png, &info, nullptr);
+      return true;
+    }
     png_destroy_read_struct(&png, &info, nullptr);
     std::snprintf(job->message, sizeof job->message, "%s", state.message);
     return false;
@@ -245,6 +273,8 @@ bool RunDecode(DecodeJob* job) {
   const size_t rowBytes = png_get_rowbytes(png, info);
   if (channels != 3 && channels != 4) Refuse(png, "Fichier PNG d'un type inconnu (%d canaux)", channels);
 
+  job->channels = channels;
+  job->sixteen = sixteen;
   job->sink->Begin(static_cast<int32_t>(w), static_cast<int32_t>(h));
   job->words->resize(w);
   uint32_t* words = job->words->data();
@@ -261,6 +291,12 @@ bool RunDecode(DecodeJob* job) {
   } else {
     job->samples->resize(rowBytes);
     for (png_uint_32 y = 0; y < h; ++y) {
+      if (y + 1 == h) {
+        // libpng reads ahead at most 8 kB of image data; the last row is
+        // at most its own size, filter byte included, even stored.
+        reader.bounded = true;
+        reader.budget = 2 * (rowBytes + 1) + 16384;
+      }
       png_read_row(png, job->samples->data(), nullptr);
       RowToWords(job->samples->data(), channels, sixteen, words, static_cast<int32_t>(w));
       job->sink->Row(static_cast<int32_t>(y), words);

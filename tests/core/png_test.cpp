@@ -241,12 +241,32 @@ TEST(PngCodec, HostileFilesAreRefusedInFrench) {
 }
 
 TEST(PngCodec, AZlibBombStopsAtThePicturesEnd) {
-  // 100 MB of zero rows compressed to about 100 kB, for a picture of 64 x 64.
-  const std::vector<uint8_t> bomb = GreyFile(64, 64, Deflate(std::vector<uint8_t>(size_t(100) << 20)));
-  ASSERT_LT(bomb.size(), 200'000u);
-  const DecodedImage out = Decode(bomb);
-  ASSERT_EQ(out.pixels.size(), 64u * 64u);
-  for (uint32_t w : out.pixels) ASSERT_EQ(w, 0xFF000000u);
+  // 100 MB compressed to about 100 kB, for a picture of 64 x 64 whose last
+  // row is white: the rows come out whole, the rest is never inflated.
+  std::vector<uint8_t> rows(size_t(100) << 20);
+  std::fill_n(rows.begin() + 63 * 65 + 1, 64, uint8_t(0xFF));
+  for (bool split : {false, true}) {
+    SCOPED_TRACE(split ? "in chunks of 1000 bytes" : "one chunk");
+    const std::vector<uint8_t> packed = Deflate(rows);
+    std::vector<uint8_t> bomb;
+    if (split) {
+      bomb = Concat({PngSignature(), PngChunk("IHDR", PngHeader(64, 64, 8, 0))});
+      for (size_t at = 0; at < packed.size(); at += 1000) {
+        const std::vector<uint8_t> part(packed.begin() + long(at),
+                                        packed.begin() + long(std::min(packed.size(), at + 1000)));
+        const std::vector<uint8_t> chunk = PngChunk("IDAT", part);
+        bomb.insert(bomb.end(), chunk.begin(), chunk.end());
+      }
+      const std::vector<uint8_t> end = PngChunk("IEND", {});
+      bomb.insert(bomb.end(), end.begin(), end.end());
+    } else {
+      bomb = GreyFile(64, 64, packed);
+    }
+    ASSERT_LT(bomb.size(), 250'000u);
+    const DecodedImage out = Decode(bomb);
+    ASSERT_EQ(out.pixels.size(), 64u * 64u);
+    for (int i = 0; i < 64 * 64; ++i) ASSERT_EQ(out.pixels[size_t(i)], i >= 63 * 64 ? 0xFFFFFFFFu : 0xFF000000u) << i;
+  }
 }
 
 TEST(PngCodec, AHugeProfileIsLeftUnread) {
