@@ -38,6 +38,8 @@ class ProfileTransform {
   const std::string& Name() const { return name_; }
   // The rendering intent chosen (0 perceptual, 1 relative colorimetric).
   int Intent() const { return intent_; }
+  // Whether it takes ink (CMYK samples) rather than colour words.
+  bool Ink() const { return cmyk_; }
 
   // count words of R, G, B in the low bytes (C, M, Y, K for CMYK samples)
   // to sRGB colour words with a top byte 0xFF.

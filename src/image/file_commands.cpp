@@ -42,7 +42,6 @@ QString ProfileTip(const PictureColour& colour) {
       return QStringLiteral("Profil : %1 → sRGB").arg(QString::fromStdString(colour.profileName));
     case PictureColour::Verdict::Srgb: return QStringLiteral("Profil : sRGB");
     case PictureColour::Verdict::Damaged: return QStringLiteral("Profil : endommagé, ignoré (sRGB supposé)");
-    case PictureColour::Verdict::NotApplied: return QStringLiteral("Profil : CMYK, non appliqué");
     case PictureColour::Verdict::None: break;
   }
   return QStringLiteral("Profil : aucun (sRGB supposé)");

@@ -270,7 +270,14 @@ bool RunDecode(DecodeJob* job) {
     JSAMPROW target = wide ? wide[0] : reinterpret_cast<JSAMPROW>(row);
     jpeg_read_scanlines(&cinfo, &target, 1);
     if (wide) std::memcpy(row, wide[0] + static_cast<size_t>(skipX) * 4, static_cast<size_t>(keepW) * 4);
-    if (cmyk) CmykToWords(row, keepW, inverted);
+    if (cmyk && job->request.inkToColour) {
+      // Adobe's inverted samples made plain ink first: 255 - v for each byte.
+      if (inverted)
+        for (int32_t x = 0; x < keepW; ++x) row[x] = ~row[x];
+      job->request.inkToColour(job->request.inkContext, row, keepW);
+    } else if (cmyk) {
+      CmykToWords(row, keepW, inverted);
+    }
   }
   // What follows the rows we need (the rest of the file, its end marker) is
   // not read: damage there changes no pixel.

@@ -42,6 +42,10 @@ struct JpegRequest {
   int32_t maxColumns = INT32_MAX;  // only the left columns
   int32_t firstRow = 0;            // counted from here (a corner other than the top-left)
   int32_t firstColumn = 0;
+  // For a CMYK or YCCK file: turns each row of ink (C, M, Y, K bytes, 0 =
+  // no ink) into colour words in place, instead of the plain inversion.
+  void (*inkToColour)(const void* context, uint32_t* words, int32_t count) = nullptr;
+  const void* inkContext = nullptr;
 };
 
 // Looks at the first bytes of a file of fileSize bytes before the rest is

@@ -51,13 +51,10 @@ PictureColour JpegColour(const uint8_t* data, size_t size, ProfileTransform& tra
     case JpegProfileFind::Damaged: colour.verdict = PictureColour::Verdict::Damaged; return colour;
     case JpegProfileFind::Found: break;
   }
-  if (profile.components == 4) {
-    colour.verdict = PictureColour::Verdict::NotApplied;
-    return colour;
-  }
-  const ProfileVerdict verdict =
-      PrepareProfileTransform(profile.bytes.data(), profile.bytes.size(),
-                              profile.components == 1 ? ProfileSamples::Grey : ProfileSamples::Rgb, transform);
+  const ProfileSamples samples = profile.components == 4   ? ProfileSamples::Cmyk
+                                 : profile.components == 1 ? ProfileSamples::Grey
+                                                           : ProfileSamples::Rgb;
+  const ProfileVerdict verdict = PrepareProfileTransform(profile.bytes.data(), profile.bytes.size(), samples, transform);
   colour.verdict = FromProfile(verdict);
   if (verdict == ProfileVerdict::Convert) colour.profileName = transform.Name();
   return colour;
@@ -137,6 +134,24 @@ OpenedPicture OpenDecodedPicture(const DecodedImage& full) {
   return std::move(views.picture);
 }
 
+void InkThroughProfile(const void* context, uint32_t* words, int32_t count) {
+  static_cast<const ProfileTransform*>(context)->Apply(words, size_t(count));
+}
+
+// A CMYK file's profile turns ink into colour, which the fit then averages:
+// its rows are converted as they are decoded, at the file's own size, and
+// the views made from the whole as a PNG's are.
+bool OpenInkPicture(const uint8_t* data, size_t size, const ProfileTransform& transform, OpenedPicture& out,
+                    std::string& error) {
+  JpegRequest request;
+  request.inkToColour = InkThroughProfile;
+  request.inkContext = &transform;
+  DecodedImage full;
+  if (!DecodeJpeg(data, size, request, full, error)) return false;
+  out = OpenDecodedPicture(full);
+  return true;
+}
+
 bool OpenPicture(const uint8_t* data, size_t size, OpenedPicture& out, std::string& error, PictureViews views,
                  PictureColour* colour) {
   const PictureKind kind = KindOfFile(data, size);
@@ -146,11 +161,15 @@ bool OpenPicture(const uint8_t* data, size_t size, OpenedPicture& out, std::stri
     return false;
   }
   OpenedPicture picture;
-  if (!OpenJpegPicture(data, size, picture, error, {}, views)) return false;
   ProfileTransform transform;
   const PictureColour found = JpegColour(data, size, transform);
-  Convert(transform, picture.whole);
-  Convert(transform, picture.topLeft);
+  if (transform.Ready() && transform.Ink()) {
+    if (!OpenInkPicture(data, size, transform, picture, error)) return false;
+  } else {
+    if (!OpenJpegPicture(data, size, picture, error, {}, views)) return false;
+    Convert(transform, picture.whole);
+    Convert(transform, picture.topLeft);
+  }
   out = std::move(picture);
   if (colour) *colour = found;
   return true;
@@ -164,10 +183,16 @@ bool DecodeView(const uint8_t* data, size_t size, const OpenedPicture& opened, b
     out = std::move(stretch ? again.whole : again.topLeft);
     return true;
   }
-  DecodedImage view;
-  if (!DecodePictureView(data, size, opened, stretch, view, error)) return false;
   ProfileTransform transform;
   JpegColour(data, size, transform);
+  if (transform.Ready() && transform.Ink()) {
+    OpenedPicture again;
+    if (!OpenInkPicture(data, size, transform, again, error)) return false;
+    out = std::move(stretch ? again.whole : again.topLeft);
+    return true;
+  }
+  DecodedImage view;
+  if (!DecodePictureView(data, size, opened, stretch, view, error)) return false;
   Convert(transform, view);
   out = std::move(view);
   return true;

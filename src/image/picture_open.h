@@ -21,7 +21,6 @@ struct PictureColour {
     Srgb,        // an sRGB profile or chunk: nothing to convert
     Converted,   // converted from profileName to sRGB
     Damaged,     // a profile that could not be used, ignored: shown as sRGB
-    NotApplied,  // a CMYK profile, which the plain inversion does not use
   } verdict = Verdict::None;
   std::string profileName;
 };
@@ -40,7 +39,9 @@ OpenedPicture OpenDecodedPicture(const DecodedImage& full);
 // OpenJpegPicture for either kind. A PNG is decoded whole once, and both
 // views are made from that decode. An embedded profile (or a PNG's gamma
 // and primaries) converts the views to sRGB after the fit: the transform
-// then costs the same for a 60-megapixel photograph as for a small one.
+// then costs the same for a 60-megapixel photograph as for a small one. A
+// CMYK file's profile is the exception: ink is converted row by row as it
+// is decoded, before the fit, which averages colours, not ink.
 // colour, when given, says which profile was applied.
 bool OpenPicture(const uint8_t* data, size_t size, OpenedPicture& out, std::string& error,
                  PictureViews views = PictureViews::Both, PictureColour* colour = nullptr);

@@ -213,7 +213,7 @@ TEST(ColourProfile, DamagedProfilesAreIgnored) {
       {"absurd tag count", WithJpegProfile(jpeg, manyTags)},
       {"tags on one another", WithJpegProfile(jpeg, loop)},
       {"not a profile", WithJpegProfile(jpeg, garbage)},
-      {"a device link", WithJpegProfile(jpeg, MakeProfile(TestProfile::Cmyk, "encre"), 32)},
+      {"a device link", WithJpegProfile(jpeg, MakeProfile(TestProfile::InkLink, "encre"), 32)},
       {"grey profile on colour", WithJpegProfile(jpeg, MakeProfile(TestProfile::Grey, "gris"))},
       {"a piece missing", WithJpegProfile(jpeg, good, 3, {1, 3})},
       {"a piece twice", WithJpegProfile(jpeg, good, 2, {1, 2, 2})},
@@ -233,10 +233,47 @@ TEST(ColourProfile, DamagedProfilesAreIgnored) {
   }
 }
 
-TEST(ColourProfile, CmykProfilesAreReportedNotApplied) {
+namespace {
+
+struct RawInk {
+  static void Keep(const void*, uint32_t*, int32_t) {}
+};
+
+}  // namespace
+
+// A CMYK file's ink goes through its profile before the fit: the views are
+// those of Little CMS's transform of the decoded ink, scaled.
+TEST(ColourProfile, CmykFilesUseTheirProfile) {
+  const std::vector<uint8_t> icc = MakeProfile(TestProfile::CmykTable, "Encres de test");
+  for (bool adobe : {true, false}) {
+    SCOPED_TRACE(adobe ? "Adobe's inverted samples" : "plain samples");
+    JpegRecipe r;
+    r.colour = JpegColour::Cmyk;
+    r.adobeMarker = adobe;
+    std::vector<uint32_t> inks = TestPicture(900, 700);
+    for (uint32_t& w : inks) w = (w & 0x00FFFFFFu) | (w & 0x3F) << 24;  // some black, never all
+    const std::vector<uint8_t> file = WithJpegProfile(MakeJpeg(inks, 900, 700, r), icc, 2);
+    const Opened o = Open(file);
+    ASSERT_EQ(o.colour.verdict, PictureColour::Verdict::Converted);
+    EXPECT_EQ(o.colour.profileName, "Encres de test");
+    JpegRequest request;  // the ink as decoded, Adobe's made plain
+    request.inkToColour = RawInk::Keep;
+    DecodedImage ink;
+    std::string error;
+    ASSERT_TRUE(DecodeJpeg(file.data(), file.size(), request, ink, error)) << error;
+    DecodedImage colours = ink;
+    colours.pixels = LittleCmsToSrgb(icc, ink.pixels, false, INTENT_PERCEPTUAL, 0, true);
+    const OpenedPicture want = OpenDecodedPicture(colours);
+    EXPECT_EQ(o.picture.whole.pixels, want.whole.pixels);
+    EXPECT_EQ(o.picture.topLeft.pixels, want.topLeft.pixels);
+    DecodedImage view;
+    ASSERT_TRUE(DecodeView(file.data(), file.size(), o.picture, false, view, error));
+    EXPECT_EQ(view.pixels, want.topLeft.pixels);
+  }
+  // An RGB profile on ink cannot be used.
   JpegRecipe r;
   r.colour = JpegColour::Cmyk;
   const std::vector<uint8_t> cmyk = MakeJpeg(TestPicture(40, 30), 40, 30, r);
-  const Opened o = Open(WithJpegProfile(cmyk, MakeProfile(TestProfile::AdobeRgb, "x")));
-  EXPECT_EQ(o.colour.verdict, PictureColour::Verdict::NotApplied);
+  EXPECT_EQ(Open(WithJpegProfile(cmyk, MakeProfile(TestProfile::AdobeRgb, "x"))).colour.verdict,
+            PictureColour::Verdict::Damaged);
 }

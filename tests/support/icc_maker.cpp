@@ -50,6 +50,38 @@ cmsHPROFILE TableProfile() {
   return p;
 }
 
+// Ink to Lab: each ink takes away its third of the light, black all of it.
+cmsHPROFILE CmykTableProfile() {
+  cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+  cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+  cmsHTRANSFORM toLab = cmsCreateTransform(srgb, TYPE_RGB_16, lab, TYPE_Lab_16, INTENT_RELATIVE_COLORIMETRIC, 0);
+  cmsCloseProfile(srgb);
+  cmsCloseProfile(lab);
+  cmsHPROFILE p = cmsCreateProfilePlaceholder(nullptr);
+  cmsSetProfileVersion(p, 2.1);
+  cmsSetDeviceClass(p, cmsSigInputClass);
+  cmsSetColorSpace(p, cmsSigCmykData);
+  cmsSetPCS(p, cmsSigLabData);
+  cmsStage* clut = cmsStageAllocCLut16bit(nullptr, 9, 4, 3, nullptr);
+  cmsStageSampleCLut16bit(
+      clut,
+      [](const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo) -> cmsInt32Number {
+        cmsUInt16Number rgb[3];
+        for (int i = 0; i < 3; ++i)
+          rgb[i] = cmsUInt16Number((65535u - in[i]) * (65535u - in[3]) / 65535u);
+        cmsDoTransform(static_cast<cmsHTRANSFORM>(cargo), rgb, out, 1);
+        return 1;
+      },
+      toLab, 0);
+  cmsPipeline* pipe = cmsPipelineAlloc(nullptr, 4, 3);
+  cmsPipelineInsertStage(pipe, cmsAT_BEGIN, clut);
+  cmsWriteTag(p, cmsSigAToB0Tag, pipe);
+  cmsWriteTag(p, cmsSigMediaWhitePointTag, cmsD50_XYZ());
+  cmsPipelineFree(pipe);
+  cmsDeleteTransform(toLab);
+  return p;
+}
+
 }  // namespace
 
 std::vector<uint8_t> MakeProfile(TestProfile which, const std::string& name) {
@@ -73,7 +105,8 @@ std::vector<uint8_t> MakeProfile(TestProfile which, const std::string& name) {
       break;
     }
     case TestProfile::Srgb: p = cmsCreate_sRGBProfile(); break;
-    case TestProfile::Cmyk: {
+    case TestProfile::CmykTable: p = CmykTableProfile(); break;
+    case TestProfile::InkLink: {
       // Any CMYK output-class profile will do for a mismatch: an ink-limiting link is not one.
       cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
       p = cmsCreateInkLimitingDeviceLink(cmsSigCmykData, 300);
@@ -118,11 +151,12 @@ std::vector<uint8_t> WithJpegProfile(const std::vector<uint8_t>& jpeg, const std
 }
 
 std::vector<uint32_t> LittleCmsToSrgb(const std::vector<uint8_t>& profile, const std::vector<uint32_t>& words,
-                                      bool grey, int intent, uint32_t flags) {
+                                      bool grey, int intent, uint32_t flags, bool ink) {
   cmsHPROFILE in = cmsOpenProfileFromMem(profile.data(), cmsUInt32Number(profile.size()));
   cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-  const cmsUInt32Number inFormat =
-      grey ? (COLORSPACE_SH(PT_GRAY) | EXTRA_SH(3) | CHANNELS_SH(1) | BYTES_SH(1)) : TYPE_RGBA_8;
+  const cmsUInt32Number inFormat = ink    ? TYPE_CMYK_8
+                                   : grey ? (COLORSPACE_SH(PT_GRAY) | EXTRA_SH(3) | CHANNELS_SH(1) | BYTES_SH(1))
+                                          : TYPE_RGBA_8;
   cmsHTRANSFORM t = cmsCreateTransform(in, inFormat, srgb, TYPE_RGBA_8, cmsUInt32Number(intent), flags);
   cmsCloseProfile(in);
   cmsCloseProfile(srgb);

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-enum class TestProfile { AdobeRgb, DisplayP3, ProPhoto, Grey, Srgb, Cmyk, PerceptualTable };
+// InkLink is a CMYK device link (not a profile a picture can carry);
+// CmykTable an input profile from ink to Lab through a table.
+enum class TestProfile { AdobeRgb, DisplayP3, ProPhoto, Grey, Srgb, InkLink, PerceptualTable, CmykTable };
 
 // The profile's bytes, its description set to name.
 std::vector<uint8_t> MakeProfile(TestProfile which, const std::string& name);
@@ -18,6 +20,7 @@ std::vector<uint8_t> WithJpegProfile(const std::vector<uint8_t>& jpeg, const std
                                      int pieces = 1, const std::vector<int>& order = {});
 
 // Little CMS's own transform of count colour words (R, G, B low bytes, grey
-// read from R) through the profile to sRGB, with the intent and flags given.
+// read from R; C, M, Y, K bytes with ink) through the profile to sRGB, with
+// the intent and flags given.
 std::vector<uint32_t> LittleCmsToSrgb(const std::vector<uint8_t>& profile, const std::vector<uint32_t>& words,
-                                      bool grey, int intent, uint32_t flags);
+                                      bool grey, int intent, uint32_t flags, bool ink = false);
