@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -201,6 +203,26 @@ class KernelPanelTest : public QObject {
     Click(main.get(), "SpeedButton4");
     QCOMPARE(Find<QComboBox>(main.get(), "CbMatrices")->currentIndex(), 0);
     QVERIFY(Same(WorkImage, expected));
+  }
+
+  // In the real box: the French lead line as its text, the toolkit's line
+  // under it, like every other refusal.
+  void RefusalBoxLeadsInFrench() {
+    auto main = Ready();
+    main->SetDialogs(nullptr);
+    Cell(main.get(), 2, 4)->setText(QStringLiteral("5-"));
+    bool seen = false;
+    QTimer::singleShot(0, qApp, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      QVERIFY(box);
+      seen = true;
+      QCOMPARE(box->windowTitle(), QStringLiteral("Quorvel"));
+      QCOMPARE(box->text(), QStringLiteral("Coefficient refusé dans la case de la colonne 2, ligne 4"));
+      QCOMPARE(box->informativeText(), QStringLiteral("\"5-\" is an invalid integer"));
+      box->close();
+    });
+    Click(main.get(), "SpeedButton4");
+    QVERIFY(seen);
   }
 
   void StepsAndWheel() {
