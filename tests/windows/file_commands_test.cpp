@@ -740,6 +740,13 @@ void FileCommandsTest::DropRefusesSeveralFilesAFolderOrARemoteFile() {
       {"a remote file", {QUrl(QStringLiteral("https://example.org/photo.jpg"))},
        QStringLiteral("Impossible d'ouvrir https://example.org/photo.jpg\n"
                       "Seuls les fichiers de cet ordinateur peuvent être ouverts.")},
+      // The system's reasons, in French like the rest of the box.
+      {"a file gone since it was dragged", {QUrl::fromLocalFile(QString::fromStdString(s.dir.File("parti.jpg")))},
+       QStringLiteral("Impossible d'ouvrir parti.jpg\nFichier ou dossier introuvable")},
+      {"a path through a file", {QUrl::fromLocalFile(a + QStringLiteral("/c.jpg"))},
+       QStringLiteral("Impossible d'ouvrir c.jpg\nUn élément du chemin n'est pas un dossier")},
+      {"a name too long for the disk", {QUrl::fromLocalFile(QString::fromStdString(s.dir.File(std::string(300, 'n') + ".jpg")))},
+       QStringLiteral("Impossible d'ouvrir %1.jpg\nNom de fichier trop long").arg(QString(300, QLatin1Char('n')))},
   };
   const Snapshot before = s.Take();
   for (const auto& c : cases) {
