@@ -65,7 +65,12 @@ wait_class() {
   printf '%s' "$window"
 }
 if [ -z "${QUORVEL_SMOKE_INNER:-}" ]; then
-  QUORVEL_SMOKE_INNER=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$program"
+  # Each part on an X server of its own: a key sent to one program (the
+  # Ctrl+Q that ends the refused start) must not reach the next one.
+  for part in options refused_start run under_window_manager; do
+    QUORVEL_SMOKE_INNER=$part "$(dirname "$0")/with_xvfb.sh" "$0" "$program" || exit 1
+  done
+  exit 0
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -172,7 +177,6 @@ refused_start() {
   done
   kill -0 "$pid" 2>/dev/null && fail "program still running after Ctrl+Q"
   wait "$pid" || fail "program exited with an error after a refused file"
-  rm -f "$work/photo.jpg" "$work/Quorvel.ini"
 }
 
 # under_window_manager: the converter among other windows, with openbox.
@@ -256,11 +260,7 @@ under_window_manager() {
   wait "$pid" || fail "program exited with an error"
   kill "$wm" 2>/dev/null || true
   wait "$wm" 2>/dev/null || true
-  rm -f "$work/Quorvel.ini"
   echo "smoke: under openbox, 1 passed, 0 failed"
 }
 
-options
-refused_start
-run
-under_window_manager
+"$QUORVEL_SMOKE_INNER"
