@@ -164,7 +164,8 @@ refused_start() {
   [ -n "$box" ] || fail "no message box titled Quorvel for a refused command-line file"
   xdotool windowfocus --sync "$box" 2>/dev/null || true
   xdotool key Return 2>/dev/null || true
-  main=$(xdotool search --onlyvisible --name '^Quorvel 2\.0\.9$' 2>/dev/null | head -n1 || true)
+  # Under load the search may come before the server has answered the key.
+  main=$(wait_window '^Quorvel 2\.0\.9$' 100 0.05)
   [ -n "$main" ] || fail "main window gone after the refusal"
   for _ in 1 2 3; do
     xdotool windowfocus --sync "$main" 2>/dev/null || true
