@@ -14,7 +14,7 @@ constexpr const char kUsage[] =
     "Utilisation : quorvel [FICHIER.jpg]\n"
     "Atelier de couleur et de traitement d'image.\n"
     "\n"
-    "  FICHIER.jpg    image JPEG ou PNG ouverte au démarrage à la place de l'image intégrée\n"
+    "  FICHIER.jpg    image JPEG, PNG, TIFF ou WebP ouverte au démarrage à la place de l'image intégrée\n"
     "  -h, --help     affiche cette aide et quitte\n"
     "  -v, --version  affiche la version et quitte\n";
 

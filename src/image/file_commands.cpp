@@ -47,8 +47,8 @@ QString ProfileTip(const PictureColour& colour) {
   return QStringLiteral("Profil : aucun (sRGB supposé)");
 }
 
-// The system's messages come in the user's language and encoding.
-QString Message(const std::string& error) { return QString::fromLocal8Bit(error.c_str()); }
+// The reasons, the system's as well as the decoder's, are our own French texts.
+QString Message(const std::string& error) { return QString::fromStdString(error); }
 
 }  // namespace
 

@@ -47,7 +47,7 @@ void FileDrop::Dropped(const QList<QUrl>& urls) {
   if (guard.Refused()) return;
   if (urls.size() != 1) {
     commands_->ShowRefusal(FailureText(QStringLiteral("Impossible d'ouvrir %1 fichiers à la fois").arg(urls.size()),
-                                       QStringLiteral("Déposez une seule image JPEG ou PNG.")));
+                                       QStringLiteral("Déposez une seule image JPEG, PNG, TIFF ou WebP.")));
     return;
   }
   const QUrl& url = urls.first();
@@ -59,7 +59,7 @@ void FileDrop::Dropped(const QList<QUrl>& urls) {
   const QString path = url.toLocalFile();
   if (QFileInfo(path).isDir()) {
     commands_->ShowRefusal(FailureText(QStringLiteral("Impossible d'ouvrir le dossier %1").arg(QFileInfo(path).fileName()),
-                                       QStringLiteral("Déposez une image JPEG ou PNG, pas un dossier.")));
+                                       QStringLiteral("Déposez une image JPEG, PNG, TIFF ou WebP, pas un dossier.")));
     return;
   }
   commands_->OpenPath(path);

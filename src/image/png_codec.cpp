@@ -106,6 +106,7 @@ struct DecodeJob {
   // What the last row needs once libpng has jumped out of its own reading.
   int channels;
   bool sixteen;
+  bool opaque8;  // rows read straight into the words
   char message[kMessageBytes];
 };
 
@@ -236,7 +237,8 @@ bool RunDecode(DecodeJob* job) {
     // before it looks for the stream's end): the picture is whole.
     if (reader.budgetSpent && job->fileHeight > 0 &&
         png_get_current_row_number(png) == static_cast<png_uint_32>(job->fileHeight)) {
-      RowToWords(job->samples->data(), job->channels, job->sixteen, job->words->data(), job->fileWidth);
+      if (!job->opaque8)
+        RowToWords(job->samples->data(), job->channels, job->sixteen, job->words->data(), job->fileWidth);
       job->sink->Row(job->fileHeight - 1, job->words->data());
       png_destroy_read_struct(&png, &info, nullptr);
       return true;
@@ -266,6 +268,13 @@ bool RunDecode(DecodeJob* job) {
 
   png_set_expand(png);  // palette to RGB, grey below 8 bits to 8, tRNS to alpha
   png_set_gray_to_rgb(png);
+  // An opaque picture of 8 bits or less comes out of libpng as colour words
+  // themselves (R, G, B and a filler byte of 255): its rows are read into
+  // the words, with nothing left to convert.
+  const bool opaque8 = png_get_bit_depth(png, info) <= 8 &&
+                       (png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) == 0 &&
+                       png_get_valid(png, info, PNG_INFO_tRNS) == 0;
+  if (opaque8) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
   const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
   const int channels = png_get_channels(png, info);
@@ -275,6 +284,7 @@ bool RunDecode(DecodeJob* job) {
 
   job->channels = channels;
   job->sixteen = sixteen;
+  job->opaque8 = opaque8;
   job->sink->Begin(static_cast<int32_t>(w), static_cast<int32_t>(h));
   job->words->resize(w);
   uint32_t* words = job->words->data();
@@ -297,8 +307,12 @@ bool RunDecode(DecodeJob* job) {
         reader.bounded = true;
         reader.budget = 2 * (rowBytes + 1) + 16384;
       }
-      png_read_row(png, job->samples->data(), nullptr);
-      RowToWords(job->samples->data(), channels, sixteen, words, static_cast<int32_t>(w));
+      if (opaque8) {
+        png_read_row(png, reinterpret_cast<png_bytep>(words), nullptr);
+      } else {
+        png_read_row(png, job->samples->data(), nullptr);
+        RowToWords(job->samples->data(), channels, sixteen, words, static_cast<int32_t>(w));
+      }
       job->sink->Row(static_cast<int32_t>(y), words);
     }
   }
