@@ -113,7 +113,7 @@ bool FileCommands::OpenPath(const QString& path, QString* refusal) {
     bool ok = ReadWholeFile(LocalPath(path), *bytes, error, MaxReadBytes, pictureStart);
     const PictureKind kind = ok ? KindOfFile(bytes->data(), bytes->size()) : PictureKind::Jpeg;
     if (ok && (kind == PictureKind::Tiff || kind == PictureKind::WebP))
-      ok = OpenPluginPicture(bytes->data(), bytes->size(), kind, opened, reason);
+      ok = OpenPluginPicture(bytes->data(), bytes->size(), kind, opened, reason, &colour);
     else if (ok)
       ok = OpenPicture(bytes->data(), bytes->size(), opened, error,
                        stretch ? PictureViews::Stretched : PictureViews::Unstretched, &colour);

@@ -3,7 +3,10 @@
 // a sign of a made-up file.
 #include "image/plugin_picture.h"
 
+#include "colour/colour_profile.h"
+
 #include <QBuffer>
+#include <QColorSpace>
 #include <QByteArray>
 #include <QImage>
 #include <QImageReader>
@@ -18,7 +21,8 @@ inline uint32_t OverWhite(uint32_t c, uint32_t a) { return (c * a + 255 * (255 -
 
 }  // namespace
 
-bool OpenPluginPicture(const uint8_t* data, size_t size, PictureKind kind, OpenedPicture& out, QString& error) {
+bool OpenPluginPicture(const uint8_t* data, size_t size, PictureKind kind, OpenedPicture& out, QString& error,
+                       PictureColour* colour) {
   const QByteArray format = kind == PictureKind::Tiff ? QByteArrayLiteral("tiff") : QByteArrayLiteral("webp");
   const QString name = kind == PictureKind::Tiff ? QStringLiteral("TIFF") : QStringLiteral("WebP");
   if (!QImageReader::supportedImageFormats().contains(format)) {
@@ -73,6 +77,10 @@ bool OpenPluginPicture(const uint8_t* data, size_t size, PictureKind kind, Opene
     error = QStringLiteral("Fichier %1 illisible (%2)").arg(name, reader.errorString());
     return false;
   }
+  // The profile as the file carries it, before Qt's conversion of the
+  // samples (which keeps their values and only relabels them).
+  const QByteArray icc = image.colorSpace().iccProfile();
+  const bool grey = image.format() == QImage::Format_Grayscale8 || image.format() == QImage::Format_Grayscale16;
   image = image.convertToFormat(QImage::Format_RGBA8888);
   DecodedImage full;
   full.width = image.width();
@@ -87,6 +95,23 @@ bool OpenPluginPicture(const uint8_t* data, size_t size, PictureKind kind, Opene
                         : (OverWhite(p[0], a) | OverWhite(p[1], a) << 8 | OverWhite(p[2], a) << 16 | 0xFF000000u);
     }
   }
-  out = OpenDecodedPicture(full);
+  OpenedPicture picture = OpenDecodedPicture(full);
+  PictureColour found;
+  if (!icc.isEmpty()) {
+    ProfileTransform transform;
+    const ProfileVerdict verdict =
+        PrepareProfileTransform(reinterpret_cast<const uint8_t*>(icc.constData()), size_t(icc.size()),
+                                grey ? ProfileSamples::Grey : ProfileSamples::Rgb, transform);
+    found.verdict = verdict == ProfileVerdict::Convert ? PictureColour::Verdict::Converted
+                    : verdict == ProfileVerdict::Srgb  ? PictureColour::Verdict::Srgb
+                                                       : PictureColour::Verdict::Damaged;
+    if (transform.Ready()) {
+      found.profileName = transform.Name();
+      transform.Apply(picture.whole.pixels.data(), picture.whole.pixels.size());
+      transform.Apply(picture.topLeft.pixels.data(), picture.topLeft.pixels.size());
+    }
+  }
+  out = std::move(picture);
+  if (colour) *colour = found;
   return true;
 }

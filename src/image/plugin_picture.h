@@ -12,5 +12,8 @@
 #include "image/picture_open.h"
 
 // The file read by the plugin of its kind, as the views of the picture
-// area; false with a French reason when it is refused or the plugin is missing.
-bool OpenPluginPicture(const uint8_t* data, size_t size, PictureKind kind, OpenedPicture& out, QString& error);
+// area; false with a French reason when it is refused or the plugin is
+// missing. An ICC profile the file carries converts the views to sRGB after
+// the fit, as a JPEG's does; colour says which.
+bool OpenPluginPicture(const uint8_t* data, size_t size, PictureKind kind, OpenedPicture& out, QString& error,
+                       PictureColour* colour = nullptr);

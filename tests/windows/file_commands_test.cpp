@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QBuffer>
+#include <QColorSpace>
 #include <QFileSystemModel>
 #include <QImageWriter>
 #include <QLabel>
@@ -247,6 +248,7 @@ class FileCommandsTest : public QObject {
   void TheFileNameTellsWhichProfileWasApplied();
   void TiffAndWebPOpenThroughQtsPlugins();
   void HostileTiffAndWebPAreRefused();
+  void TiffAndWebPProfilesAreApplied();
 };
 
 void FileCommandsTest::OpenFitsShowsAndCapturesAfterTheTimer() {
@@ -1147,6 +1149,29 @@ void FileCommandsTest::HostileTiffAndWebPAreRefused() {
   s.Open(Write(s.dir, QStringLiteral("trois.tif"), few));
   QVERIFY2(s.dialogs.errors.isEmpty(), qPrintable(s.dialogs.errors.join(QLatin1Char('|'))));
   QCOMPARE(s.Label("PaLa"), QStringLiteral("1"));
+}
+
+// The profile Qt's plugins read from the file goes through Little CMS like
+// a JPEG's, after the fit.
+void FileCommandsTest::TiffAndWebPProfilesAreApplied() {
+  const int w = 300, h = 200;
+  std::vector<uint32_t> words = TestPicture(w, h);
+  for (uint32_t& c : words) c |= 0xFF000000u;
+  const std::vector<uint8_t> p3 = MakeProfile(TestProfile::DisplayP3, "Display P3");
+  for (const char* format : {"tiff", "webp"}) {
+    QImage image = ImageOf(words, w, h);
+    QImage tagged = image;
+    tagged.setColorSpace(QColorSpace::fromIccProfile(QByteArray(reinterpret_cast<const char*>(p3.data()), qsizetype(p3.size()))));
+    Session s;
+    const QString suffix = QString::fromUtf8(format);
+    s.Open(Write(s.dir, QStringLiteral("sans.") + suffix, Encoded(image, format, 100)));
+    const std::vector<uint32_t> plain = ShownWords(s.Area().Shown());
+    s.Open(Write(s.dir, QStringLiteral("p3.") + suffix, Encoded(tagged, format, 100)));
+    QVERIFY2(s.dialogs.errors.isEmpty(), format);
+    QCOMPARE(s.Find<QLineEdit>("Edit1")->toolTip(), QStringLiteral("Profil : Display P3 → sRGB"));
+    QCOMPARE(ShownWords(s.Area().Shown()),
+             LittleCmsToSrgb(p3, plain, false, 1 /* relative colorimetric */, 0x2000 /* black-point compensation */));
+  }
 }
 
 #include "file_commands_test.moc"
