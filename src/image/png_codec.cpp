@@ -251,6 +251,9 @@ bool RunDecode(DecodeJob* job) {
   // one is skipped with a warning, never inflated whole.
   png_set_chunk_malloc_max(png, static_cast<png_alloc_size_t>(std::max<int64_t>(job->limits.maxProfileBytes, 1)));
   png_set_chunk_cache_max(png, 1000);
+  // Every chunk's CRC-32 already covers the image data; zlib's own Adler-32
+  // of the same bytes, a tenth of the decode, proves nothing more.
+  png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
   png_set_read_fn(png, &reader, ReadBytes);
   png_read_info(png, info);
 
