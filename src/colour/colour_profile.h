@@ -52,6 +52,7 @@ class ProfileTransform {
   std::string name_;
   int intent_ = 0;
   bool cmyk_ = false;
+  bool packed_ = false;  // RGB, run through packed samples
 };
 
 // An ICC profile's bytes, for samples of the given kind.
