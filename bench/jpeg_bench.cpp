@@ -160,6 +160,15 @@ const HostileFile kHostile[] = {
     {"grey 12000 x 12000 declared, progressive arithmetic (accepted)", true,
      [] { return DeclaringSize(12000, 12000, 0, true, JpegColour::Grey); }},
     {"baseline 65500 x 4580 declared (accepted)", true, [] { return DeclaringSize(65500, 4580, 1); }},
+    // The slowest walks of declared blocks the decode-time limit lets through, and one it refuses.
+    {"arithmetic 4:2:0 14400 x 14400 declared (accepted)", true, [] { return DeclaringSize(14400, 14400, 1, true); }},
+    {"arithmetic 4:4:4 10000 x 10000 declared (accepted)", true, [] {
+       JpegRecipe r;
+       r.arithmetic = true;
+       r.subsample = false;
+       return DeclaringSize(10000, 10000, r);
+     }},
+    {"arithmetic 4:2:0 17320 x 17320 declared", false, [] { return DeclaringSize(17320, 17320, 1, true); }},
     // The header lies past the first bytes: the file is read whole first.
     {"250 MB of APP15 segments, then 65500 x 65500 declared", false, [] {
        const std::vector<uint8_t> tail = DeclaringSize(65500, 65500, 1);
