@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "colour/cpu_form.h"
 #include "colour/round.h"
 #include "image/pixel.h"
 
@@ -63,16 +64,39 @@ struct Tap {
 // only, so the wider vector form, where the processor has it, gives the
 // same sums.
 template <typename Sum>
-__attribute__((target_clones("avx2", "default"))) void AddTap(Sum* __restrict tt, Sum* __restrict hi,
-                                                              Sum* __restrict lo,
-                                                              const int32_t* __restrict src, Sum k,
-                                                              int32_t w) {
+inline __attribute__((always_inline)) void AddTapBody(Sum* __restrict tt, Sum* __restrict hi,
+                                                      Sum* __restrict lo, const int32_t* __restrict src,
+                                                      Sum k, int32_t w) {
   for (int32_t x = 0; x < w; ++x) {
     const Sum s = tt[x] + k * Sum(src[x]);
     tt[x] = s;
     hi[x] = std::max(hi[x], s);
     lo[x] = std::min(lo[x], s);
   }
+}
+
+template <typename Sum>
+void AddTapPlain(Sum* __restrict tt, Sum* __restrict hi, Sum* __restrict lo,
+                 const int32_t* __restrict src, Sum k, int32_t w) {
+  AddTapBody(tt, hi, lo, src, k, w);
+}
+
+#if defined(__x86_64__)
+template <typename Sum>
+__attribute__((target("avx2"))) void AddTapAvx2(Sum* __restrict tt, Sum* __restrict hi,
+                                                Sum* __restrict lo, const int32_t* __restrict src,
+                                                Sum k, int32_t w) {
+  AddTapBody(tt, hi, lo, src, k, w);
+}
+#endif
+
+template <typename Sum>
+void AddTap(Sum* __restrict tt, Sum* __restrict hi, Sum* __restrict lo, const int32_t* __restrict src,
+            Sum k, int32_t w) {
+#if defined(__x86_64__)
+  if (CpuFormAtLeast(CpuForm::kAvx2)) return AddTapAvx2(tt, hi, lo, src, k, w);
+#endif
+  AddTapPlain(tt, hi, lo, src, k, w);
 }
 
 // The run's planes and the row's sums; Sum is int32_t when every partial

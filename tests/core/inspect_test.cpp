@@ -208,7 +208,7 @@ TEST(Histogram, EqualsTheColumnByColumnDrawing) {
       SCOPED_TRACE(round);
       std::vector<uint32_t> counts(size_t(ChartBins(chart)));
       const uint32_t limit = round % 2 ? 422500 : 40;
-      for (uint32_t& c : counts) c = random() % 3 == 0 ? 0 : random() % limit;
+      for (uint32_t& c : counts) c = random() % 3 == 0 ? 0 : uint32_t(random() % limit);
       ASSERT_EQ(Draw(chart, counts), NaiveChart(chart, counts, ChartWidth, ChartHeight));
     }
 }
