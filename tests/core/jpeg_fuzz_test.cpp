@@ -38,7 +38,7 @@ std::vector<Seed> Seeds() {
       make("100 scans", [](JpegRecipe& r) { r.scans = 100; }),
   };
   // Turned photos: the fit, the views and the corner all follow the upright size.
-  for (uint16_t o : {3, 5, 6, 8}) {
+  for (const uint16_t o : {uint16_t(3), uint16_t(5), uint16_t(6), uint16_t(8)}) {
     JpegRecipe r;
     r.progressive = o == 8;
     seeds.push_back({"orientation " + std::to_string(o), WithExifOrientation(MakeJpeg(picture, 70, 45, r), o)});
