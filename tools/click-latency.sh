@@ -104,7 +104,7 @@ printf '[Init]\nAide=1\n' >"$work/Quorvel.ini"
 clicks_of() {
   local title=$1
   shift
-  (cd "$work" && exec "$@" >>"$work/program.log" 2>&1) &
+  (cd "$work" && exec "$@" >>"${QUORVEL_PROGRAM_LOG:-$work/program.log}" 2>&1) &
   app_pid=$!
   # Quorvel's start timer captures the picture 600 ms after the first display.
   sleep 2

@@ -7,7 +7,12 @@ set -euo pipefail
 program=$(readlink -f "$1")
 . "$(dirname "$0")/x_windows.sh"
 if [ -z "${QUORVEL_SMOKE_INNER:-}" ]; then
-  QUORVEL_SMOKE_INNER=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$program"
+  # Each part on an X server of its own: a key sent to one program (the
+  # Ctrl+Q that ends the refused start) must not reach the next one.
+  for part in options refused_start run; do
+    QUORVEL_SMOKE_INNER=$part "$(dirname "$0")/with_xvfb.sh" "$0" "$program" || exit 1
+  done
+  exit 0
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -110,9 +115,6 @@ refused_start() {
   done
   kill -0 "$pid" 2>/dev/null && fail "program still running after Ctrl+Q"
   wait "$pid" || fail "program exited with an error after a refused file"
-  rm -f "$work/photo.jpg" "$work/Quorvel.ini"
 }
 
-options
-refused_start
-run
+"$QUORVEL_SMOKE_INNER"

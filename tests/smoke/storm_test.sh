@@ -15,7 +15,7 @@ if [ -z "${QUORVEL_STORM_INNER:-}" ]; then
   replay=""
   [ -n "${QUORVEL_STORM_REPLAY:-}" ] && replay=$(readlink -f "$QUORVEL_STORM_REPLAY")
   export QUORVEL_STORM_TRACE_FILE=$trace_file QUORVEL_STORM_REPLAY=$replay
-  QUORVEL_STORM_INNER=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$program" "$steps"
+  QUORVEL_STORM_INNER=1 exec "$(dirname "$0")/with_xvfb.sh" "$0" "$program" "$steps"
 fi
 seed=${QUORVEL_STORM_SEED:-$(( $(date +%s%N) % 1000000 ))}
 trace_file=$QUORVEL_STORM_TRACE_FILE
