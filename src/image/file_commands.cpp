@@ -72,8 +72,8 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The system's messages come in the user's language and encoding.
-QString Message(const std::string& error) { return QString::fromLocal8Bit(error.c_str()); }
+// The reasons, the system's as well as the decoder's, are our own French texts.
+QString Message(const std::string& error) { return QString::fromStdString(error); }
 
 }  // namespace
 

@@ -78,7 +78,7 @@ bool DecodePictureView(const uint8_t* data, size_t size, const OpenedPicture& op
     return true;
   }
   if (stored.width != region.w || stored.height != region.h) {
-    error = "Corrupt JPEG data: the picture is smaller than its header says";
+    error = "Données JPEG corrompues : l'image est plus petite que son en-tête ne l'annonce";
     return false;
   }
   out = UprightRegion(stored, region, storedW, storedH, o, cw, ch);
