@@ -2,10 +2,10 @@
 # Installs the Debian 12 packages Quorvel needs, if any is missing: those of
 # the program, with --tests those of the tests and benchmarks too, and with
 # --bench also OpenCV, the peer the benchmark program compares against when
-# it finds it (large, so not part of --tests). Runs
-# apt-get as root, or through sudo. Waits for another apt or dpkg to finish
-# instead of failing, and prints one line per step; apt's own output goes to
-# a log that is shown only when a step fails.
+# it finds it (large, so not part of --tests). Runs apt-get as root, or
+# through sudo. Waits for another apt or dpkg to finish instead of failing,
+# and prints one line per step; apt's own output goes to a log that is shown
+# only when a step fails.
 set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev libjpeg62-turbo-dev fonts-crosextra-caladea libxkbcommon-dev
           qt6-translations-l10n)

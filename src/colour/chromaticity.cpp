@@ -1,5 +1,7 @@
 #include "colour/chromaticity.h"
 
+#include <algorithm>
+
 #include "colour/round.h"
 
 namespace {
@@ -56,10 +58,13 @@ void DrawSpectralLocus(uint32_t* words, int32_t wd, int32_t hd) {
   }
 }
 
-void PlotChromaticityPlane(int32_t kind, int32_t g, uint32_t* words, int32_t wd, int32_t hd) {
-  const ChromaticityKind* row = KindRow(kind);
-  if (!row || wd <= 0 || hd <= 0 || g < 0 || g > 255) return;
-  const auto& m = row->m;
+namespace {
+
+// The plane's loop, written once and compiled for each form below: the same
+// products in the same order (no contraction into fused steps, see the
+// build's flags), so every form plots the same pixels.
+__attribute__((always_inline)) inline void PlanePixels(const double (&m)[3][3], int32_t g, uint32_t* words,
+                                                       int32_t wd, int32_t hd) {
   ColumnProducts p;
   for (int c = 0; c < 3; ++c)
     for (int v = 0; v < 256; ++v) {
@@ -92,6 +97,39 @@ void PlotChromaticityPlane(int32_t kind, int32_t g, uint32_t* words, int32_t wd,
     for (int32_t r = 0; r < 256; ++r)
       if (index[r] >= 0) words[index[r]] = colour | uint32_t(r);
   }
+}
+
+void PlanePixelsPlain(const double (&m)[3][3], int32_t g, uint32_t* words, int32_t wd, int32_t hd) {
+  PlanePixels(m, g, words, wd, hd);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void PlanePixelsAvx2(const double (&m)[3][3], int32_t g, uint32_t* words,
+                                                     int32_t wd, int32_t hd) {
+  PlanePixels(m, g, words, wd, hd);
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512dq"))) void PlanePixelsAvx512(
+    const double (&m)[3][3], int32_t g, uint32_t* words, int32_t wd, int32_t hd) {
+  PlanePixels(m, g, words, wd, hd);
+}
+#endif
+
+}  // namespace
+
+void PlotChromaticityPlane(int32_t kind, int32_t g, uint32_t* words, int32_t wd, int32_t hd, CpuForm form) {
+  const ChromaticityKind* row = KindRow(kind);
+  if (!row || wd <= 0 || hd <= 0 || g < 0 || g > 255) return;
+  form = std::min(form, MachineCpuForm());
+#if defined(__x86_64__)
+  if (form >= CpuForm::kAvx512) return PlanePixelsAvx512(row->m, g, words, wd, hd);
+  if (form >= CpuForm::kAvx2) return PlanePixelsAvx2(row->m, g, words, wd, hd);
+#endif
+  PlanePixelsPlain(row->m, g, words, wd, hd);
+}
+
+void PlotChromaticityPlane(int32_t kind, int32_t g, uint32_t* words, int32_t wd, int32_t hd) {
+  PlotChromaticityPlane(kind, g, words, wd, hd, ActiveCpuForm());
 }
 
 void PlotChromaticity(FrameHost& host, int32_t kind, uint32_t* words, int32_t wd, int32_t hd) {

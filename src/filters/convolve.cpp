@@ -89,9 +89,6 @@ SumWidth ConvolutionSumWidth(const ConvKernel& kernel) {
 namespace {
 
 constexpr int32_t kPad = 2;
-#ifndef AHEAD
-#define AHEAD kAhead
-#endif
 // Vector loads of a block may run this far past a row's last column.
 constexpr int32_t kSlack = 64;
 
@@ -379,7 +376,7 @@ struct Engine {
     for (uint8_t* p : {r, g, b}) p[-2] = p[-1] = p[w] = p[w + 1] = 0;
     for (int32_t x = 0; x < w; ++x) {
       const PixelRec& p = in[x * MaxSide];
-      __builtin_prefetch(&p + AHEAD);
+      __builtin_prefetch(&p + kAhead);
       r[x] = p.r;
       g[x] = p.g;
       b[x] = p.b;

@@ -638,6 +638,28 @@ TEST(ChromaticityDiagram, EqualsTheLiteralLoop) {
   }
 }
 
+// Each form the processor runs (plain, eight and sixteen lanes) plots the
+// literal loop's pixels.
+TEST(ChromaticityDiagram, EveryFormEqualsTheLiteralLoop) {
+  struct Size {
+    int kind, wd, hd;
+  } sizes[] = {{3, 649, 649}, {1, 120, 649}, {2, 49, 11}};
+  for (const Size& s : sizes) {
+    const std::vector<uint32_t> naive = NaiveDiagram(s.kind, s.wd, s.hd);
+    for (const CpuForm form : {CpuForm::kScalar, CpuForm::kAvx2, CpuForm::kAvx512}) {
+      if (MachineCpuForm() < form) continue;
+      SCOPED_TRACE(testing::Message() << CpuFormName(form) << " kind " << s.kind << " " << s.wd << " x "
+                                      << s.hd);
+      std::vector<uint32_t> words(size_t(s.wd) * s.hd, kWhite);
+      DrawSpectralLocus(words.data(), s.wd, s.hd);
+      for (int g = 0; g < 256; ++g) PlotChromaticityPlane(s.kind, g, words.data(), s.wd, s.hd, form);
+      size_t differ = 0;
+      for (size_t i = 0; i < words.size(); ++i) differ += words[i] != naive[i];
+      EXPECT_EQ(differ, 0u);
+    }
+  }
+}
+
 TEST(ChromaticityDiagram, PlaneLoopProgressAndStopFlag) {
   std::vector<uint32_t> words(100 * 100, kWhite);
   {
