@@ -207,7 +207,7 @@ QUORVEL_AVX512 void OutputBytesAvx512(const int32_t* t, const int32_t* hi, const
                                       const uint8_t* own, double amplitude, int32_t level, int32_t w,
                                       uint8_t* out, const PixelRec* ahead) {
   const __m256i zero = _mm256_setzero_si256();
-  const __m512d k255 = _mm512_set1_pd(255.0), amp = _mm512_set1_pd(amplitude),
+  const __m512d k255 = _mm512_set1_pd(255.0), minus255 = _mm512_set1_pd(-255.0), amp = _mm512_set1_pd(amplitude),
                 factor = _mm512_set1_pd(level == 1 ? 0.5 : 3.0), top = _mm512_set1_pd(255.0),
                 none = _mm512_setzero_pd();
   for (int32_t x = 0; x < w; x += 8) {
@@ -220,8 +220,14 @@ QUORVEL_AVX512 void OutputBytesAvx512(const int32_t* t, const int32_t* hi, const
     const __mmask8 above = _mm256_cmpgt_epi32_mask(ti, zero);
     const __mmask8 nonzero = _mm256_cmpneq_epi32_mask(ti, zero);
     const __m256i p = _mm256_mask_blend_epi32(above, _mm256_sub_epi32(zero, loi), hii);
-    const __m512d v = _mm512_maskz_div_pd(nonzero, _mm512_mul_pd(k255, _mm512_cvtepi32_pd(ti)),
-                                          _mm512_cvtepi32_pd(p));
+    // Where the last tap left the sum at its extreme, 255 T / |T| is exactly
+    // 255 or -255; a block made only of such lanes (every window of a
+    // kernel without negative taps) needs no division.
+    const __mmask8 extreme = _mm256_cmpeq_epi32_mask(ti, _mm256_mask_blend_epi32(above, loi, hii));
+    const __m512d v =
+        (nonzero & ~extreme) == 0
+            ? _mm512_maskz_mov_pd(nonzero, _mm512_mask_blend_pd(above, minus255, k255))
+            : _mm512_maskz_div_pd(nonzero, _mm512_mul_pd(k255, _mm512_cvtepi32_pd(ti)), _mm512_cvtepi32_pd(p));
     __m512d o = _mm512_mul_pd(_mm512_mul_pd(v, amp), factor);
     if (level == 1) {
       const __m128i c0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(own + x));
@@ -277,18 +283,25 @@ QUORVEL_AVX2 void RowSums32Avx2(const uint8_t* base, const Tap* taps, int32_t n,
 QUORVEL_AVX2 void OutputBytesAvx2(const int32_t* t, const int32_t* hi, const int32_t* lo, const uint8_t* own,
                                   double amplitude, int32_t level, int32_t w, uint8_t* out) {
   const __m128i zero = _mm_setzero_si128();
-  const __m256d k255 = _mm256_set1_pd(255.0), amp = _mm256_set1_pd(amplitude),
+  const __m256d k255 = _mm256_set1_pd(255.0), minus255 = _mm256_set1_pd(-255.0), amp = _mm256_set1_pd(amplitude),
                 factor = _mm256_set1_pd(level == 1 ? 0.5 : 3.0), top = _mm256_set1_pd(255.0),
                 none = _mm256_setzero_pd();
   for (int32_t x = 0; x < w; x += 4) {
     const __m128i ti = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + x));
     const __m128i hii = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi + x));
     const __m128i loi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lo + x));
-    const __m128i p = _mm_blendv_epi8(_mm_sub_epi32(zero, loi), hii, _mm_cmpgt_epi32(ti, zero));
+    const __m128i above = _mm_cmpgt_epi32(ti, zero);
+    const __m128i p = _mm_blendv_epi8(_mm_sub_epi32(zero, loi), hii, above);
     const __m256d td = _mm256_cvtepi32_pd(ti);
-    // 0 / 0 where T = 0 and Pmin = 0, cleared with the other T = 0 lanes.
-    const __m256d v = _mm256_and_pd(_mm256_div_pd(_mm256_mul_pd(k255, td), _mm256_cvtepi32_pd(p)),
-                                    _mm256_cmp_pd(td, none, _CMP_NEQ_OQ));
+    const __m256d nonzero = _mm256_cmp_pd(td, none, _CMP_NEQ_OQ);
+    // As in the sixteen-lane form: lanes at their extreme give +-255 exactly.
+    const __m128i extreme = _mm_cmpeq_epi32(ti, _mm_blendv_epi8(loi, hii, above));
+    __m256d v;
+    if (_mm_movemask_epi8(_mm_andnot_si128(extreme, _mm_cmpeq_epi32(ti, zero) ^ _mm_set1_epi32(-1))) == 0)
+      v = _mm256_and_pd(_mm256_blendv_pd(minus255, k255, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(above))),
+                        nonzero);
+    else  // 0 / 0 where T = 0 and Pmin = 0, cleared with the other T = 0 lanes.
+      v = _mm256_and_pd(_mm256_div_pd(_mm256_mul_pd(k255, td), _mm256_cvtepi32_pd(p)), nonzero);
     __m256d o = _mm256_mul_pd(_mm256_mul_pd(v, amp), factor);
     if (level == 1) {
       const __m128i c0 = _mm_cvtsi32_si128(*reinterpret_cast<const int32_t*>(own + x));
