@@ -304,7 +304,9 @@ QUORVEL_AVX2 void OutputBytesAvx2(const int32_t* t, const int32_t* hi, const int
       v = _mm256_and_pd(_mm256_div_pd(_mm256_mul_pd(k255, td), _mm256_cvtepi32_pd(p)), nonzero);
     __m256d o = _mm256_mul_pd(_mm256_mul_pd(v, amp), factor);
     if (level == 1) {
-      const __m128i c0 = _mm_cvtsi32_si128(*reinterpret_cast<const int32_t*>(own + x));
+      int32_t ownBytes;  // four bytes at any address
+      std::memcpy(&ownBytes, own + x, 4);
+      const __m128i c0 = _mm_cvtsi32_si128(ownBytes);
       o = _mm256_add_pd(o, _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(c0)));
     }
     __m256d r = _mm256_round_pd(o, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
