@@ -55,11 +55,11 @@ Counts PictureCounts() {
 // The three charts, hue, saturation and lightness, each into its own surface.
 void BM_DrawHistograms(benchmark::State& state) {
   const Counts c = PictureCounts();
-  std::vector<uint32_t> hue(size_t(ChartWidth) * ChartHeight), sat(hue.size()), light(hue.size());
+  std::vector<uint32_t> hue(size_t(HistogramWidth) * HistogramHeight), sat(hue.size()), light(hue.size());
   for (auto _ : state) {
-    DrawChart(HistogramChart::Hue, c.hue.data(), hue.data(), ChartWidth, ChartWidth, ChartHeight);
-    DrawChart(HistogramChart::Saturation, c.sat.data(), sat.data(), ChartWidth, ChartWidth, ChartHeight);
-    DrawChart(HistogramChart::Lightness, c.light.data(), light.data(), ChartWidth, ChartWidth, ChartHeight);
+    DrawChart(HistogramChart::Hue, c.hue.data(), hue.data(), HistogramWidth, HistogramWidth, HistogramHeight);
+    DrawChart(HistogramChart::Saturation, c.sat.data(), sat.data(), HistogramWidth, HistogramWidth, HistogramHeight);
+    DrawChart(HistogramChart::Lightness, c.light.data(), light.data(), HistogramWidth, HistogramWidth, HistogramHeight);
     benchmark::ClobberMemory();
   }
 }

@@ -69,7 +69,7 @@ void BM_ContrastDown(benchmark::State& s) {
   RunOnPhotoLike(s, [](FrameHost& h) { ToneOperation(h, ToneKind::ContrastDown); });
 }
 void BM_Gamma(benchmark::State& s) {
-  const double gamma = s.range(0) / 10.0;
+  const double gamma = double(s.range(0)) / 10.0;
   RunOnPhotoLike(s, [gamma](FrameHost& h) { ApplyGamma(h, gamma); });
 }
 void BM_HslGrey(benchmark::State& s) {

@@ -7,7 +7,12 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
 endif()
 # The order of double operations is part of the program's results: no fused
 # multiply-add and no fast-math, in every build type.
-add_compile_options(-ffp-contract=off -fno-fast-math -Wall -Wextra)
+add_compile_options(-ffp-contract=off -fno-fast-math -Wall -Wextra -Wpedantic -Wconversion -Wshadow)
+# Clang's -Wconversion also warns of sign changes, which GCC keeps apart; the
+# sources follow GCC's set. GCC's own warning names in pragmas are no error.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_compile_options(-Wno-sign-conversion -Wno-unknown-warning-option)
+endif()
 
 # A second tree for the tests: AddressSanitizer and UndefinedBehaviorSanitizer,
 # any report ending the program that makes it. Every program of the tree
@@ -15,7 +20,8 @@ add_compile_options(-ffp-contract=off -fno-fast-math -Wall -Wextra)
 # the smoke run or a hand-started program all report the same way.
 option(QUORVEL_SANITIZE "Build with -fsanitize=address,undefined (the test command's second tree)" OFF)
 if(QUORVEL_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  # Warnings fail this tree: the test command builds it on every run.
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -Werror)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
   # Tests that walk a whole input domain may take a shorter walk here.
   add_compile_definitions(QUORVEL_SANITIZED=1)

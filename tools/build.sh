@@ -9,7 +9,9 @@ if [ -f "$tree/CMakeCache.txt" ] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$'
   rm -rf "$tree"
 fi
 echo "build: configuring"
-cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+tests=OFF
+[ "${1:-}" = "--tests" ] && tests=ON
+cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=$tests >/dev/null
 if [ "${1:-}" = "--tests" ]; then
   echo "build: building the program, the tests and the benchmarks"
   cmake --build "$tree" -j"$(nproc)"

@@ -3,9 +3,13 @@
 # under a private Xvfb, presses the button through the X test extension and
 # times the press to the first changed pixel of the picture area, over a
 # number of clicks with a recall ("Img initiale") between them. Prints each
-# click and the median and spread.
+# click and the median and spread. In the same run, and in turns with it,
+# the same is measured on a minimal Qt Widgets program (tests/reference,
+# built with the tests) whose click only negates and repaints its picture;
+# then the time from start to the first painted picture of both. The
+# ratios to the reference close the report.
 #
-#   tools/click-latency.sh [BUTTON] [CLICKS] [PROGRAM]
+#   tools/click-latency.sh [BUTTON] [CLICKS] [PROGRAM] [ROUNDS]
 #
 # BUTTON is one of: neg ("Nég."), hue72 ("nCubes H" 72), ny, nhsl, cube1,
 # cube32, sat2, light2, lighten; or X,Y, a point in window pixels.
@@ -15,6 +19,8 @@ cd "$(dirname "$0")/.."
 button=${1:-neg}
 clicks=${2:-20}
 program=${3:-build/src/quorvel}
+rounds=${4:-3}
+reference=build/tests/reference/qt_reference
 
 # The packages the tool needs beyond the build's own: the X server, the X
 # client and test-extension headers, and a C compiler.
@@ -54,11 +60,13 @@ esac
 recall=(896 69)             # "Img initiale"
 
 [ -x "$program" ] || tools/build.sh
+[ -x "$reference" ] || tools/build.sh --tests
 mkdir -p build
 helper=build/click_latency
 if [ ! -x "$helper" ] || [ tools/click_latency.c -nt "$helper" ]; then
   cc -O2 -Wall -o "$helper" tools/click_latency.c -lXtst -lX11
 fi
+helper_path=$(readlink -f "$helper")
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -81,14 +89,60 @@ done
 exec {fd}>&-
 [ -s "$work/display" ] || { echo "click-latency: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
+mkdir -m 700 "$work/xdg"
+export XDG_RUNTIME_DIR="$work/xdg"
 
 # The program from a folder of its own, with the help window switched off so
 # that nothing covers the picture.
 cp "$program" "$work/quorvel"
+cp "$reference" "$work/qt_reference"
+cp src/app/start-picture.jpg "$work/picture.jpg"
 printf '[Init]\nAide=1\n' >"$work/Quorvel.ini"
-(cd "$work" && exec ./quorvel >"$work/quorvel.log" 2>&1) &
-app_pid=$!
-# The start timer captures the picture 600 ms after the first display.
-sleep 2
-echo "click-latency: button $button at ${at[*]}, $clicks clicks"
-"$helper" 'Quorvel 2.0.9' "${at[@]}" "${recall[@]}" "$clicks"
+
+# clicks TITLE COMMAND...: starts the program, times the clicks, ends it;
+# prints the helper's lines and leaves the median in $median.
+clicks_of() {
+  local title=$1
+  shift
+  (cd "$work" && exec "$@" >>"${QUORVEL_PROGRAM_LOG:-$work/program.log}" 2>&1) &
+  app_pid=$!
+  # Quorvel's start timer captures the picture 600 ms after the first display.
+  sleep 2
+  "$helper" "$title" "${at[@]}" "${recall[@]}" "$clicks" | tee "$work/clicks.txt"
+  kill "$app_pid" 2>/dev/null || true
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=""
+  median=$(sed -n 's/^clicks .* median \([0-9.]*\) ms.*/\1/p' "$work/clicks.txt")
+}
+
+echo "click-latency: button $button at ${at[*]}, $clicks clicks, $rounds rounds"
+ours=()
+theirs=()
+for round in $(seq 1 "$rounds"); do
+  echo "click-latency: round $round, Quorvel"
+  clicks_of 'Quorvel 2.0.9' ./quorvel
+  ours+=("$median")
+  echo "click-latency: round $round, the Qt reference"
+  clicks_of 'Qt reference' ./qt_reference picture.jpg
+  theirs+=("$median")
+done
+
+# Start to the first painted picture, in turns.
+starts_ours=()
+starts_theirs=()
+for _ in $(seq 1 $((rounds * 4))); do
+  starts_ours+=("$(cd "$work" && "$helper_path" --start 'Quorvel 2.0.9' ./quorvel | sed -n "s/^start: *\([0-9.]*\) ms/\1/p")")
+  starts_theirs+=("$(cd "$work" && "$helper_path" --start 'Qt reference' ./qt_reference picture.jpg |
+    sed -n "s/^start: *\([0-9.]*\) ms/\1/p")")
+done
+
+median_of() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+min_of() { printf '%s\n' "$@" | sort -g | head -n1; }
+report() {
+  awk -v w="$1" -v a="$2" -v b="$3" 'BEGIN {printf "click-latency: %s: Quorvel %.2f ms, Qt reference %.2f ms, ratio %.2f\n", w, a, b, a / b}'
+}
+echo "click-latency: click medians per round: Quorvel ${ours[*]}; reference ${theirs[*]}"
+report "click (median of the round medians)" "$(median_of "${ours[@]}")" "$(median_of "${theirs[@]}")"
+echo "click-latency: starts: Quorvel ${starts_ours[*]}; reference ${starts_theirs[*]}"
+echo "click-latency: start minima: Quorvel $(min_of "${starts_ours[@]}") ms, reference $(min_of "${starts_theirs[@]}") ms"
+report "start to the first painted picture (median)" "$(median_of "${starts_ours[@]}")" "$(median_of "${starts_theirs[@]}")"

@@ -6,7 +6,11 @@
  * back and the program is left to settle.
  *
  *   click_latency TITLE BX BY RX RY CLICKS
+ *   click_latency --start TITLE PROGRAM [ARGS...]
  *
+ * The second form times a start instead: from just before PROGRAM is
+ * started to the first time the middle row of its picture area shows a
+ * picture (many colours, not a plain background), then ends the program.
  * BX BY and RX RY are the centres of the timed button and of the recall
  * button, in pixels from the top-left corner of the window titled TITLE.
  * Prints one line per click and a summary: median, min, max, 10th and 90th
@@ -18,7 +22,10 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 /* The picture area Img1, in window pixels: its frames sit below the 20-pixel
  * menu bar and the 34-pixel top bar, 4 pixels in from both edges. */
@@ -109,9 +116,67 @@ static double Percentile(const double* sorted, int n, double p) {
   return sorted[i] + (pos - i) * (sorted[i + 1] - sorted[i]);
 }
 
+static int CountColours(const unsigned int* row) {
+  int distinct = 0;
+  for (int x = 0; x < kPicW; ++x) {
+    int seen = 0;
+    for (int k = 0; k < x && !seen; ++k) seen = row[k] == row[x];
+    distinct += !seen;
+  }
+  return distinct;
+}
+
+static int TimeStart(const char* title, char** command) {
+  const double t0 = NowMs();
+  const pid_t pid = fork();
+  if (pid < 0) return 1;
+  if (pid == 0) {
+    execv(command[0], command);
+    _exit(127);
+  }
+  Window win = 0;
+  double shown = -1;
+  static unsigned int row[kPicW];
+  while (NowMs() - t0 < 10000) {
+    if (!win) {
+      win = FindByName(DefaultRootWindow(dpy), title);
+      continue;
+    }
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(dpy, win, &attributes) || attributes.map_state != IsViewable) continue;
+    XImage* img = XGetImage(dpy, win, kPicX, kPicY + kPicH / 2 - 25, kPicW, 1, AllPlanes, ZPixmap);
+    if (!img) continue;
+    for (int x = 0; x < kPicW; ++x) row[x] = (unsigned int)(XGetPixel(img, x, 0) & 0xFFFFFF);
+    XDestroyImage(img);
+    if (CountColours(row) >= 32) {
+      shown = NowMs() - t0;
+      break;
+    }
+  }
+  kill(pid, SIGTERM);
+  waitpid(pid, NULL, 0);
+  if (shown < 0) {
+    fprintf(stderr, "click_latency: no picture shown by %s within 10 s\n", command[0]);
+    return 1;
+  }
+  printf("start: %6.2f ms\n", shown);
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc >= 4 && strcmp(argv[1], "--start") == 0) {
+    dpy = XOpenDisplay(NULL);
+    if (!dpy) {
+      fprintf(stderr, "click_latency: cannot open the display\n");
+      return 1;
+    }
+    const int status = TimeStart(argv[2], argv + 3);
+    XCloseDisplay(dpy);
+    return status;
+  }
   if (argc != 7) {
-    fprintf(stderr, "usage: click_latency TITLE BX BY RX RY CLICKS\n");
+    fprintf(stderr, "usage: click_latency TITLE BX BY RX RY CLICKS\n"
+                    "       click_latency --start TITLE PROGRAM [ARGS...]\n");
     return 2;
   }
   const char* title = argv[1];

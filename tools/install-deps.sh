@@ -11,7 +11,8 @@ packages=(cmake ninja-build g++ qt6-base-dev libjpeg62-turbo-dev fonts-crosextra
           qt6-translations-l10n)
 for flag in "$@"; do
   case "$flag" in
-    --tests) packages+=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick desktop-file-utils) ;;
+    --tests) packages+=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick desktop-file-utils
+                        clang libclang-rt-14-dev) ;;
     --bench) packages+=(libopencv-dev) ;;
   esac
 done

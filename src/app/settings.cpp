@@ -1,8 +1,9 @@
 // A small INI reader and writer for the one key the program keeps.
 #include "app/settings.h"
 
+#include "image/file_io.h"
+
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -66,20 +67,10 @@ bool ReadAideSetting(const std::string& path) {
 }
 
 bool WriteAideSetting(const std::string& path, bool checked) {
+  // Through the pictures' own writer: a temporary of a name of its own,
+  // every byte written (a short write is carried on), synced, then renamed
+  // over the old file, so that a crash leaves the old setting or the new.
   const std::string text = std::string("[Init]\nAide=") + (checked ? "1" : "0") + "\n";
-  // A temporary of a name of its own, created here and now (O_CREAT |
-  // O_EXCL): never a name that may already be there, such as a link
-  // through which the write would land in another file.
-  std::string temp = path + ".XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  (void)::fchmod(fd, 0644 & ~mask);  // mkostemp makes it private
-  bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  ok = ::fsync(fd) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  std::string error;
+  return WriteFileAtomically(path, reinterpret_cast<const uint8_t*>(text.data()), text.size(), error);
 }

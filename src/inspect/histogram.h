@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-constexpr int32_t ChartWidth = 768;
-constexpr int32_t ChartHeight = 96;
+constexpr int32_t HistogramWidth = 768;
+constexpr int32_t HistogramHeight = 96;
 constexpr uint32_t ChartBackground = 0xE6F8FFu;  // R 255, G 248, B 230
 
 enum class HistogramChart { Hue, Saturation, Lightness };

@@ -11,10 +11,10 @@
 
 HistogramImage::HistogramImage(QWidget* panel, const char* name) : QWidget(panel) {
   setObjectName(QString::fromUtf8(name));
-  setGeometry(2, 2, ChartWidth, ChartHeight);
+  setGeometry(2, 2, HistogramWidth, HistogramHeight);
   setAttribute(Qt::WA_OpaquePaintEvent);
   // Blank until the first measurement.
-  picture_ = MakeSurface(ChartWidth, ChartHeight);
+  picture_ = MakeSurface(HistogramWidth, HistogramHeight);
   picture_.fill(Qt::white);
 }
 
@@ -73,9 +73,9 @@ void TWdHisto::DrawHistograms(const std::array<uint32_t, 361>& hue, const std::a
                 {HistogramChart::Saturation, sat.data(), ImgHistoS},
                 {HistogramChart::Lightness, light.data(), ImgHistoL}};
   for (const auto& c : charts) {
-    QImage surface = MakeSurface(ChartWidth, ChartHeight);
+    QImage surface = MakeSurface(HistogramWidth, HistogramHeight);
     if (surface.isNull()) continue;
-    DrawChart(c.chart, c.counts, SurfaceRow(surface, 0), SurfaceStride(surface), ChartWidth, ChartHeight);
+    DrawChart(c.chart, c.counts, SurfaceRow(surface, 0), SurfaceStride(surface), HistogramWidth, HistogramHeight);
     c.image->SetPicture(surface);
   }
 }

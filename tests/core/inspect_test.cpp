@@ -177,8 +177,8 @@ std::vector<uint32_t> NaiveChart(HistogramChart chart, const std::vector<uint32_
 }
 
 std::vector<uint32_t> Draw(HistogramChart chart, const std::vector<uint32_t>& counts) {
-  std::vector<uint32_t> words(size_t(ChartWidth) * ChartHeight, 0);
-  DrawChart(chart, counts.data(), words.data(), ChartWidth, ChartWidth, ChartHeight);
+  std::vector<uint32_t> words(size_t(HistogramWidth) * HistogramHeight, 0);
+  DrawChart(chart, counts.data(), words.data(), HistogramWidth, HistogramWidth, HistogramHeight);
   return words;
 }
 
@@ -193,7 +193,7 @@ TEST(Histogram, BarHeightsOnTheLogScale) {
   counts[2] = 211250;
   counts[3] = 422500;
   std::vector<int32_t> heights(101);
-  BarHeights(counts.data(), 101, ChartHeight, heights.data());
+  BarHeights(counts.data(), 101, HistogramHeight, heights.data());
   EXPECT_EQ(heights[0], 0);
   EXPECT_EQ(heights[1], 7);   // Round(6.615...)
   EXPECT_EQ(heights[2], 79);  // Round(79.38...)
@@ -208,8 +208,8 @@ TEST(Histogram, EqualsTheColumnByColumnDrawing) {
       SCOPED_TRACE(round);
       std::vector<uint32_t> counts(size_t(ChartBins(chart)));
       const uint32_t limit = round % 2 ? 422500 : 40;
-      for (uint32_t& c : counts) c = random() % 3 == 0 ? 0 : random() % limit;
-      ASSERT_EQ(Draw(chart, counts), NaiveChart(chart, counts, ChartWidth, ChartHeight));
+      for (uint32_t& c : counts) c = random() % 3 == 0 ? 0 : uint32_t(random() % limit);
+      ASSERT_EQ(Draw(chart, counts), NaiveChart(chart, counts, HistogramWidth, HistogramHeight));
     }
 }
 
@@ -231,11 +231,11 @@ TEST(Histogram, OneColourGivesFullBarsInItsColumns) {
     counts[size_t(c.bin)] = n;
     const std::vector<uint32_t> words = Draw(c.chart, counts);
     const uint32_t bar = 0xFF000000u | BarColour(c.chart, c.bin);
-    for (int32_t x = 0; x < ChartWidth; ++x) {
+    for (int32_t x = 0; x < HistogramWidth; ++x) {
       const bool inBin = x >= c.first && x <= c.last;
-      for (int32_t y = 0; y < ChartHeight; ++y) {
-        const uint32_t expected = inBin && y >= ChartHeight - 86 ? bar : 0xFF000000u | ChartBackground;
-        ASSERT_EQ(words[size_t(y * ChartWidth + x)], expected) << x << "," << y;
+      for (int32_t y = 0; y < HistogramHeight; ++y) {
+        const uint32_t expected = inBin && y >= HistogramHeight - 86 ? bar : 0xFF000000u | ChartBackground;
+        ASSERT_EQ(words[size_t(y * HistogramWidth + x)], expected) << x << "," << y;
       }
     }
   }
@@ -265,8 +265,8 @@ TEST(Histogram, ColumnsOfEachBin) {
       std::vector<uint32_t> counts(size_t(bins), 0);
       counts[size_t(b)] = 1000;
       const std::vector<uint32_t> words = Draw(chart, counts);
-      for (int32_t x = 0; x < ChartWidth; ++x)
-        columns[size_t(b)] += words[size_t((ChartHeight - 1) * ChartWidth + x)] != (0xFF000000u | ChartBackground);
+      for (int32_t x = 0; x < HistogramWidth; ++x)
+        columns[size_t(b)] += words[size_t((HistogramHeight - 1) * HistogramWidth + x)] != (0xFF000000u | ChartBackground);
     }
     if (chart == HistogramChart::Hue) {
       for (int32_t b = 0; b < 360; ++b) EXPECT_TRUE(columns[size_t(b)] == 2 || columns[size_t(b)] == 3) << b;

@@ -69,7 +69,7 @@ TEST(JpegFuzzEntry, DamagedAndHostileFiles) {
     for (size_t i = 2; i + 12 < good.size(); ++i) {
       if (good[i] != 0xFF || (good[i + 1] & 0xF0) != 0xC0 || good[i + 1] == 0xC4 || good[i + 1] == 0xCC) continue;
       for (size_t field = i + 4; field < i + 13; ++field)
-        for (uint8_t value : {0x00, 0x01, 0x07, 0x11, 0x44, 0x80, 0xFF}) {
+        for (uint8_t value : {uint8_t(0x00), uint8_t(0x01), uint8_t(0x07), uint8_t(0x11), uint8_t(0x44), uint8_t(0x80), uint8_t(0xFF)}) {
           std::vector<uint8_t> bytes = good;
           bytes[field] = value;
           SCOPED_TRACE("header byte " + std::to_string(field - i) + " = " + std::to_string(value));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/start_picture.h"
 #include "image/jpeg_codec.h"
 #include "image/picture_load.h"
 #include "image/pixel.h"
@@ -167,6 +168,20 @@ TEST(DecodeJpeg, FilesFromOtherEncoders) {
     ASSERT_EQ(image.height, 149);
     EXPECT_LT(MeanError(image.pixels, reference.pixels), 2.0);
   }
+}
+
+// The built-in picture as linked into the program: a build that left its
+// bytes out, or cut them, fails here before any window test starts it.
+TEST(StartPicture, TheLinkedBytesDecodeToTheWholePicture) {
+  ASSERT_GT(StartPictureJpegSize(), 10000u);
+  DecodedImage image;
+  std::string error;
+  ASSERT_TRUE(DecodeJpeg(StartPictureJpeg(), StartPictureJpegSize(), image, error)) << error;
+  EXPECT_EQ(image.width, 600);
+  EXPECT_EQ(image.height, 600);
+  std::vector<uint32_t> colours(image.pixels.begin(), image.pixels.end());
+  std::sort(colours.begin(), colours.end());
+  EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 50000);
 }
 
 struct Refusal {

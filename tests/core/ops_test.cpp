@@ -639,8 +639,9 @@ TEST(ToneTables, GreyRecordsAreTheGreysAsCaptured) {
     SCOPED_TRACE(v);
     int h, s, l;
     RgbToHslLiteral(v, v, v, h, s, l);
-    EXPECT_EQ(greys[v].colour, ColourWord(v, v, v));
-    EXPECT_EQ((Rgb{greys[v].r, greys[v].g, greys[v].b}), (Rgb{v, v, v}));
+    const uint8_t byte = uint8_t(v);
+    EXPECT_EQ(greys[v].colour, ColourWord(byte, byte, byte));
+    EXPECT_EQ((Rgb{greys[v].r, greys[v].g, greys[v].b}), (Rgb{byte, byte, byte}));
     EXPECT_EQ(greys[v].h, h);
     EXPECT_EQ(greys[v].s, s);
     EXPECT_EQ(greys[v].l, l);

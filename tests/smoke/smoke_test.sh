@@ -7,7 +7,12 @@ set -euo pipefail
 program=$(readlink -f "$1")
 . "$(dirname "$0")/x_windows.sh"
 if [ -z "${QUORVEL_SMOKE_INNER:-}" ]; then
-  QUORVEL_SMOKE_INNER=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$program"
+  # Each part on an X server of its own: a key sent to one program (the
+  # Ctrl+Q that ends the refused start) must not reach the next one.
+  for part in options refused_start run; do
+    QUORVEL_SMOKE_INNER=$part "$(dirname "$0")/with_xvfb.sh" "$0" "$program" || exit 1
+  done
+  exit 0
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -18,6 +23,28 @@ options() {
   [ "$(./quorvel --version)" = "Quorvel 2.0.9" ] || { echo "smoke: --version"; exit 1; }
   ./quorvel --help | grep -q '^Utilisation : quorvel \[FICHIER.jpg\]$' || { echo "smoke: --help"; exit 1; }
   if ./quorvel --inconnue 2>/dev/null; then echo "smoke: an unknown option was accepted"; exit 1; fi
+  # Refused before any window system is reached: usage and status 2 without a display.
+  local status
+  for args in "--bogus" "-x" "une.jpg deux.jpg"; do
+    status=0
+    # shellcheck disable=SC2086
+    env -u DISPLAY -u WAYLAND_DISPLAY ./quorvel $args >/dev/null 2>"$work/usage.txt" || status=$?
+    [ "$status" -eq 2 ] || { echo "smoke: 'quorvel $args' without a display ended with $status, not 2"; exit 1; }
+    grep -q '^Utilisation : quorvel' "$work/usage.txt" || { echo "smoke: 'quorvel $args' printed no usage"; exit 1; }
+  done
+}
+
+# The picture area once the start timer has run: the built-in picture's
+# 600 x 600 of many colours from its corner, not the panel grey.
+start_picture_shown() {
+  local main=$1 shot="$work/start.png" colours grey
+  import -window "$main" "$shot" 2>/dev/null || { echo "smoke: no screenshot of the main window"; return 1; }
+  # The picture area starts 4 pixels in and 58 down (menu bar, top bar, bevels).
+  colours=$(convert "$shot" -crop 600x600+4+58 +repage -format '%k' info:)
+  grey=$(convert "$shot" -crop 1x1+603+657 +repage -format '%[hex:u.p{0,0}]' info:)
+  echo "smoke: the picture area at start shows $colours colours"
+  [ "$colours" -ge 5000 ] || { echo "smoke: the built-in picture is not shown ($colours colours)"; return 1; }
+  [ "${grey:0:6}" != "D2D2D2" ] || { echo "smoke: panel grey where the built-in picture ends"; return 1; }
 }
 
 run() {
@@ -40,6 +67,7 @@ run() {
   echo "smoke: help window shown ${shown_after} ms after the program started"
   # The start timer runs 600 ms after the main window is first shown.
   [ "$shown_after" -ge 600 ] || fail "help window came too early (${shown_after} ms)"
+  start_picture_shown "$main" || fail "the start picture is missing"
 
   # On a loaded machine the menu may open after the Q was sent: try again.
   for _ in 1 2 3; do
@@ -87,9 +115,6 @@ refused_start() {
   done
   kill -0 "$pid" 2>/dev/null && fail "program still running after Ctrl+Q"
   wait "$pid" || fail "program exited with an error after a refused file"
-  rm -f "$work/photo.jpg" "$work/Quorvel.ini"
 }
 
-options
-refused_start
-run
+"$QUORVEL_SMOKE_INNER"

@@ -11,7 +11,7 @@ set -eEuo pipefail
 program=$(readlink -f "$1")
 steps=${2:-2000}
 if [ -z "${QUORVEL_STORM_INNER:-}" ]; then
-  QUORVEL_STORM_INNER=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$program" "$steps"
+  QUORVEL_STORM_INNER=1 exec "$(dirname "$0")/with_xvfb.sh" "$0" "$program" "$steps"
 fi
 seed=${QUORVEL_STORM_SEED:-$(( $(date +%s%N) % 1000000 ))}
 echo "storm: seed $seed ($steps steps; replay with QUORVEL_STORM_SEED=$seed)"
