@@ -108,7 +108,7 @@ template <typename Sum>
 void AddTap(Sum* __restrict tt, Sum* __restrict hi, Sum* __restrict lo, const uint8_t* __restrict src,
             Sum k, int32_t w) {
   for (int32_t x = 0; x < w; ++x) {
-    const Sum s = tt[x] + k * Sum(src[x]);
+    const Sum s = Sum(tt[x] + k * Sum(src[x]));  // within Sum: the kernel was measured for it
     tt[x] = s;
     hi[x] = std::max(hi[x], s);
     lo[x] = std::min(lo[x], s);
