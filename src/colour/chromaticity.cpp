@@ -1,6 +1,11 @@
 #include "colour/chromaticity.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include <sched.h>
 
 #include "colour/round.h"
 
@@ -60,11 +65,13 @@ void DrawSpectralLocus(uint32_t* words, int32_t wd, int32_t hd) {
 
 namespace {
 
-// The plane's loop, written once and compiled for each form below: the same
-// products in the same order (no contraction into fused steps, see the
-// build's flags), so every form plots the same pixels.
-__attribute__((always_inline)) inline void PlanePixels(const double (&m)[3][3], int32_t g, uint32_t* words,
-                                                       int32_t wd, int32_t hd) {
+// The plane's loop over B = b0 .. b1 - 1, written once and compiled for each
+// form below: the same products in the same order (no contraction into
+// fused steps, see the build's flags), so every form plots the same
+// pixels. Keyed, it writes each triple's place in the plotting order, plus
+// one, instead of its colour (see PlotChromaticity).
+__attribute__((always_inline)) inline void PlanePixels(const double (&m)[3][3], int32_t g, int32_t b0, int32_t b1,
+                                                       bool keyed, uint32_t* words, int32_t wd, int32_t hd) {
   ColumnProducts p;
   for (int c = 0; c < 3; ++c)
     for (int v = 0; v < 256; ++v) {
@@ -73,9 +80,8 @@ __attribute__((always_inline)) inline void PlanePixels(const double (&m)[3][3], 
     }
   const double gx = m[0][1] * g, gy = m[1][1] * g, gz = m[2][1] * g;
   const double sx = wd, sy = hd;
-  const uint32_t plane = uint32_t(g) << 8;
   int32_t index[256];
-  for (int32_t b = 0; b < 256; ++b) {
+  for (int32_t b = b0; b < b1; ++b) {
     const double bx = p.byB[0][b], by = p.byB[1][b], bz = p.byB[2][b];
     // Black, the one triple with a zero sum, lands at the origin.
     const int32_t first = (g == 0 && b == 0) ? 1 : 0;
@@ -93,46 +99,70 @@ __attribute__((always_inline)) inline void PlanePixels(const double (&m)[3][3], 
       const int32_t py = hd - int32_t(RoundNonNegative(sy * cy * 1.14)) - 10;
       index[r] = (px < wd && py >= 0) ? py * wd + px : -1;
     }
-    const uint32_t colour = (uint32_t(b) << 16) | plane;
+    const uint32_t base = keyed ? ((uint32_t(g) << 16) | (uint32_t(b) << 8)) + 1 : (uint32_t(b) << 16) | (uint32_t(g) << 8);
     for (int32_t r = 0; r < 256; ++r)
-      if (index[r] >= 0) words[index[r]] = colour | uint32_t(r);
+      if (index[r] >= 0) words[index[r]] = base + uint32_t(r);
   }
 }
 
-void PlanePixelsPlain(const double (&m)[3][3], int32_t g, uint32_t* words, int32_t wd, int32_t hd) {
-  PlanePixels(m, g, words, wd, hd);
+using PlaneFn = void (*)(const double (&)[3][3], int32_t, int32_t, int32_t, bool, uint32_t*, int32_t, int32_t);
+
+void PlanePixelsPlain(const double (&m)[3][3], int32_t g, int32_t b0, int32_t b1, bool keyed, uint32_t* words,
+                      int32_t wd, int32_t hd) {
+  PlanePixels(m, g, b0, b1, keyed, words, wd, hd);
 }
 
 #if defined(__x86_64__)
-__attribute__((target("avx2"))) void PlanePixelsAvx2(const double (&m)[3][3], int32_t g, uint32_t* words,
-                                                     int32_t wd, int32_t hd) {
-  PlanePixels(m, g, words, wd, hd);
+__attribute__((target("avx2"))) void PlanePixelsAvx2(const double (&m)[3][3], int32_t g, int32_t b0, int32_t b1,
+                                                     bool keyed, uint32_t* words, int32_t wd, int32_t hd) {
+  PlanePixels(m, g, b0, b1, keyed, words, wd, hd);
 }
 
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq"))) void PlanePixelsAvx512(
-    const double (&m)[3][3], int32_t g, uint32_t* words, int32_t wd, int32_t hd) {
-  PlanePixels(m, g, words, wd, hd);
+    const double (&m)[3][3], int32_t g, int32_t b0, int32_t b1, bool keyed, uint32_t* words, int32_t wd,
+    int32_t hd) {
+  PlanePixels(m, g, b0, b1, keyed, words, wd, hd);
 }
 #endif
+
+PlaneFn PlaneForm(CpuForm form) {
+  form = std::min(form, MachineCpuForm());
+#if defined(__x86_64__)
+  if (form >= CpuForm::kAvx512) return PlanePixelsAvx512;
+  if (form >= CpuForm::kAvx2) return PlanePixelsAvx2;
+#endif
+  return PlanePixelsPlain;
+}
 
 }  // namespace
 
 void PlotChromaticityPlane(int32_t kind, int32_t g, uint32_t* words, int32_t wd, int32_t hd, CpuForm form) {
   const ChromaticityKind* row = KindRow(kind);
   if (!row || wd <= 0 || hd <= 0 || g < 0 || g > 255) return;
-  form = std::min(form, MachineCpuForm());
-#if defined(__x86_64__)
-  if (form >= CpuForm::kAvx512) return PlanePixelsAvx512(row->m, g, words, wd, hd);
-  if (form >= CpuForm::kAvx2) return PlanePixelsAvx2(row->m, g, words, wd, hd);
-#endif
-  PlanePixelsPlain(row->m, g, words, wd, hd);
+  PlaneForm(form)(row->m, g, 0, 256, false, words, wd, hd);
 }
 
 void PlotChromaticityPlane(int32_t kind, int32_t g, uint32_t* words, int32_t wd, int32_t hd) {
   PlotChromaticityPlane(kind, g, words, wd, hd, ActiveCpuForm());
 }
 
-void PlotChromaticity(FrameHost& host, int32_t kind, uint32_t* words, int32_t wd, int32_t hd) {
+namespace {
+
+// A wait of a few microseconds for the other threads' share of a plane: a
+// yield would hand the core to another program for a whole time slice, so
+// the wait spins, and yields only once it has lasted a millisecond or so.
+void Spin(int32_t spins) {
+  if (spins > 50000) {
+    std::this_thread::yield();
+    return;
+  }
+#if defined(__x86_64__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// The plane loop on one thread.
+void PlotPlanes(FrameHost& host, int32_t kind, uint32_t* words, int32_t wd, int32_t hd) {
   DiagramStopFlag = false;
   int32_t g = 0;
   while (!DiagramStopFlag) {
@@ -144,4 +174,79 @@ void PlotChromaticity(FrameHost& host, int32_t kind, uint32_t* words, int32_t wd
       ++g;
     if (!host.ProcessEvents()) break;
   }
+}
+
+// The planes shared out: each plane's B = 0 .. 255 cut into one run of
+// values per thread, every thread writing into its own surface the place of
+// each triple in the plotting order, (G, B, R) read as one number, plus one
+// (0: nothing landed there). A thread's triples come in that order, so its
+// surface keeps the latest of its own; the latest of all, the one the single
+// loop leaves, is the largest over the surfaces. The threads finish each
+// plane before the window thread's progress cell and event pump for it, so
+// a diagram stopped after plane G holds exactly the planes up to G.
+void PlotPlanesShared(FrameHost& host, int32_t kind, uint32_t* words, int32_t wd, int32_t hd, int32_t threads) {
+  const ChromaticityKind* row = KindRow(kind);
+  const size_t size = size_t(wd) * size_t(hd);
+  static std::vector<std::vector<uint32_t>> keys;
+  if (keys.size() < size_t(threads)) keys.resize(size_t(threads));
+  for (int32_t t = 0; t < threads; ++t) keys[size_t(t)].assign(size, 0);
+  const PlaneFn plane = PlaneForm(ActiveCpuForm());
+  std::atomic<int32_t> next{-1};  // the plane asked for; 256 ends the workers
+  std::atomic<int32_t> finished{0};
+  const auto chunk = [&](int32_t t, int32_t g) {
+    const int32_t b0 = 256 * t / threads, b1 = 256 * (t + 1) / threads;
+    plane(row->m, g, b0, b1, true, keys[size_t(t)].data(), wd, hd);
+  };
+  std::vector<std::thread> workers;
+  for (int32_t t = 1; t < threads; ++t)
+    workers.emplace_back([&, t] {
+      for (int32_t g = 0;; ++g) {
+        int32_t asked;
+        for (int32_t spins = 0; (asked = next.load(std::memory_order_acquire)) < g; ++spins) Spin(spins);
+        if (asked > 255) return;
+        chunk(t, g);
+        finished.fetch_add(1, std::memory_order_acq_rel);
+      }
+    });
+  DiagramStopFlag = false;
+  int32_t g = 0;
+  while (!DiagramStopFlag) {
+    PaintProgressCell(host, 1, 255, g);
+    finished.store(0, std::memory_order_relaxed);
+    next.store(g, std::memory_order_release);
+    chunk(0, g);
+    for (int32_t spins = 0; finished.load(std::memory_order_acquire) < threads - 1; ++spins) Spin(spins);
+    if (g == 255)
+      DiagramStopFlag = true;
+    else
+      ++g;
+    if (!host.ProcessEvents()) break;
+  }
+  next.store(256, std::memory_order_release);
+  for (std::thread& w : workers) w.join();
+  for (size_t i = 0; i < size; ++i) {
+    uint32_t key = 0;
+    for (int32_t t = 0; t < threads; ++t) key = std::max(key, keys[size_t(t)][i]);
+    if (key == 0) continue;
+    --key;  // G << 16 | B << 8 | R
+    words[i] = (key & 0xFFu) | ((key >> 16) << 8) | (((key >> 8) & 0xFFu) << 16);
+  }
+}
+
+}  // namespace
+
+int32_t DiagramThreads() {
+  cpu_set_t set;
+  int32_t cpus = 1;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = CPU_COUNT(&set);
+  return std::clamp(cpus, 1, 4);
+}
+
+void PlotChromaticity(FrameHost& host, int32_t kind, uint32_t* words, int32_t wd, int32_t hd, int32_t threads) {
+  if (!KindRow(kind) || wd <= 0 || hd <= 0 || threads <= 1) return PlotPlanes(host, kind, words, wd, hd);
+  PlotPlanesShared(host, kind, words, wd, hd, std::min(threads, 256));
+}
+
+void PlotChromaticity(FrameHost& host, int32_t kind, uint32_t* words, int32_t wd, int32_t hd) {
+  PlotChromaticity(host, kind, words, wd, hd, DiagramThreads());
 }
