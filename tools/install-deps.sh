@@ -12,7 +12,7 @@ packages=(cmake ninja-build g++ qt6-base-dev libjpeg62-turbo-dev fonts-crosextra
 for flag in "$@"; do
   case "$flag" in
     --tests) packages+=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick desktop-file-utils
-                        clang libclang-rt-14-dev) ;;
+                        openbox clang libclang-rt-14-dev) ;;
     --bench) packages+=(libopencv-dev) ;;
   esac
 done

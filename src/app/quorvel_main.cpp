@@ -64,7 +64,7 @@ QImage StartPicture(QString& refusal) {
   DecodedImage decoded;
   std::string error;
   if (StartPictureJpegSize() == 0 || !DecodeJpeg(StartPictureJpeg(), StartPictureJpegSize(), decoded, error)) {
-    if (error.empty()) error = "no bytes";
+    if (error.empty()) error = "aucun octet";
     std::fprintf(stderr, "quorvel: the built-in picture cannot be decoded: %s\n", error.c_str());
     refusal = QStringLiteral("L'image intégrée est illisible : le programme est mal construit.\n") +
               QString::fromStdString(error);
