@@ -5,7 +5,9 @@
 # chromaticity diagram, the memory floor for the pixel passes.
 #   tools/bench-ratios.sh [core] [repetitions]      (defaults 2 and 8)
 # Needs build/bench/quorvel_bench (tools/build.sh --tests); the OpenCV rows
-# need tools/install-deps.sh --bench before the build.
+# need tools/install-deps.sh --bench before the build. The diagram shared
+# among threads is measured apart, on four cores:
+#   taskset -c 2-5 build/bench/quorvel_bench --benchmark_filter=ChromaticityDiagram
 set -euo pipefail
 cd "$(dirname "$0")/.."
 core=${1:-2}
@@ -20,7 +22,6 @@ pairs=(
   "BM_Convolve/19/1|BM_PeerOpenCvFilter2D/19|1.5"
   "BM_Convolve/6/1|BM_PeerOpenCvFilter2D/6|-"
   "BM_ChromaticityDiagram/1/real_time|BM_PeerChromaticityLoop/3|1.2"
-  "BM_ChromaticityDiagram/0/real_time|-|16.7 ms on 4 cores"
   "BM_Negative|BM_MemoryFloor|1.6"
   "BM_LumaGrey|BM_MemoryFloor|1.6"
   "BM_RgbCube/5|BM_MemoryFloor|1.6"
