@@ -148,19 +148,6 @@ void PlotChromaticityPlane(int32_t kind, int32_t g, uint32_t* words, int32_t wd,
 
 namespace {
 
-// A wait of a few microseconds for the other threads' share of a plane: a
-// yield would hand the core to another program for a whole time slice, so
-// the wait spins, and yields only once it has lasted a millisecond or so.
-void Spin(int32_t spins) {
-  if (spins > 50000) {
-    std::this_thread::yield();
-    return;
-  }
-#if defined(__x86_64__)
-  __builtin_ia32_pause();
-#endif
-}
-
 // The plane loop on one thread.
 void PlotPlanes(FrameHost& host, int32_t kind, uint32_t* words, int32_t wd, int32_t hd) {
   DiagramStopFlag = false;
@@ -181,9 +168,12 @@ void PlotPlanes(FrameHost& host, int32_t kind, uint32_t* words, int32_t wd, int3
 // each triple in the plotting order, (G, B, R) read as one number, plus one
 // (0: nothing landed there). A thread's triples come in that order, so its
 // surface keeps the latest of its own; the latest of all, the one the single
-// loop leaves, is the largest over the surfaces. The threads finish each
-// plane before the window thread's progress cell and event pump for it, so
-// a diagram stopped after plane G holds exactly the planes up to G.
+// loop leaves, is the largest over the surfaces. The threads go through the
+// planes at their own pace, without waiting on one another; the window
+// thread colours plane G's progress cell and handles its events once every
+// thread has finished plane G. A diagram stopped there (the window closing)
+// must show planes 0 .. G only, which the threads' surfaces, further on by
+// then, no longer tell: those planes are drawn again on the window thread.
 void PlotPlanesShared(FrameHost& host, int32_t kind, uint32_t* words, int32_t wd, int32_t hd, int32_t threads) {
   const ChromaticityKind* row = KindRow(kind);
   const size_t size = size_t(wd) * size_t(hd);
@@ -191,39 +181,48 @@ void PlotPlanesShared(FrameHost& host, int32_t kind, uint32_t* words, int32_t wd
   if (keys.size() < size_t(threads)) keys.resize(size_t(threads));
   for (int32_t t = 0; t < threads; ++t) keys[size_t(t)].assign(size, 0);
   const PlaneFn plane = PlaneForm(ActiveCpuForm());
-  std::atomic<int32_t> next{-1};  // the plane asked for; 256 ends the workers
-  std::atomic<int32_t> finished{0};
-  const auto chunk = [&](int32_t t, int32_t g) {
-    const int32_t b0 = 256 * t / threads, b1 = 256 * (t + 1) / threads;
-    plane(row->m, g, b0, b1, true, keys[size_t(t)].data(), wd, hd);
+  struct alignas(64) Progress {
+    std::atomic<int32_t> planes{0};  // planes finished
   };
+  std::vector<Progress> progress(static_cast<size_t>(threads));
+  std::atomic<bool> cancel{false};
   std::vector<std::thread> workers;
-  for (int32_t t = 1; t < threads; ++t)
+  for (int32_t t = 0; t < threads; ++t)
     workers.emplace_back([&, t] {
-      for (int32_t g = 0;; ++g) {
-        int32_t asked;
-        for (int32_t spins = 0; (asked = next.load(std::memory_order_acquire)) < g; ++spins) Spin(spins);
-        if (asked > 255) return;
-        chunk(t, g);
-        finished.fetch_add(1, std::memory_order_acq_rel);
+      const int32_t b0 = 256 * t / threads, b1 = 256 * (t + 1) / threads;
+      std::atomic<int32_t>& done = progress[size_t(t)].planes;
+      for (int32_t g = 0; g < 256 && !cancel.load(std::memory_order_relaxed); ++g) {
+        plane(row->m, g, b0, b1, true, keys[size_t(t)].data(), wd, hd);
+        done.store(g + 1, std::memory_order_release);
+        done.notify_all();
       }
     });
   DiagramStopFlag = false;
   int32_t g = 0;
+  bool stopped = false;
   while (!DiagramStopFlag) {
+    for (Progress& p : progress)
+      for (int32_t seen = p.planes.load(std::memory_order_acquire); seen <= g;
+           seen = p.planes.load(std::memory_order_acquire))
+        p.planes.wait(seen, std::memory_order_acquire);
     PaintProgressCell(host, 1, 255, g);
-    finished.store(0, std::memory_order_relaxed);
-    next.store(g, std::memory_order_release);
-    chunk(0, g);
-    for (int32_t spins = 0; finished.load(std::memory_order_acquire) < threads - 1; ++spins) Spin(spins);
-    if (g == 255)
+    const bool last = g == 255;
+    if (last)
       DiagramStopFlag = true;
     else
       ++g;
-    if (!host.ProcessEvents()) break;
+    const bool goOn = host.ProcessEvents();
+    if (!last && (DiagramStopFlag || !goOn)) {
+      stopped = true;  // after plane g - 1
+      break;
+    }
   }
-  next.store(256, std::memory_order_release);
+  cancel = true;
   for (std::thread& w : workers) w.join();
+  if (stopped) {
+    for (int32_t p = 0; p < g; ++p) PlotChromaticityPlane(kind, p, words, wd, hd);
+    return;
+  }
   for (size_t i = 0; i < size; ++i) {
     uint32_t key = 0;
     for (int32_t t = 0; t < threads; ++t) key = std::max(key, keys[size_t(t)][i]);
