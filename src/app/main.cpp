@@ -1,6 +1,7 @@
 // Start: the command line, Qt's French texts, the five windows, the event loop.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <QApplication>
 #include <QStringList>
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
   // Answered, or refused, before the window system is reached, so that they
   // work without a display.
   int pictures = 0;
+  const char* picture = nullptr;  // the name's own bytes: Qt's arguments are decoded text
   bool early = true;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
@@ -77,6 +79,7 @@ int main(int argc, char** argv) {
       i += length - 1;
     } else {
       ++pictures;
+      picture = arg;
     }
   }
   if (pictures > 1) {
@@ -106,7 +109,7 @@ int main(int argc, char** argv) {
   }
 
   TWdMain WdMain;
-  if (!files.isEmpty()) WdMain.SetStartFile(files.first());
+  if (!files.isEmpty() && picture) WdMain.SetStartFile(std::string(picture));
   WdMain.show();
   return app.exec();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include <QString>
 
@@ -30,3 +31,15 @@ class UserDialogs {
 // A refusal's text for ShowError: "Impossible d'ouvrir photo.jpg", then on
 // the next line the reason: "Fichier ou dossier introuvable".
 QString FailureText(const QString& whatFailed, const QString& reason);
+
+// A file name is bytes. Qt's dialogs show it as UTF-8, a byte that is not
+// UTF-8 as a replacement character, and give back that text, which no
+// longer names the file. Finds the bytes again: each part of path as it is
+// written when a file has that name, otherwise the one entry of its folder
+// that shows as that part; for the last part, lastHint when it shows as it
+// (the proposed save name, whose file does not exist yet). False, with a
+// French refusal, when two entries of a folder show alike.
+bool PathBytesOf(const QString& path, const std::string& lastHint, std::string& bytes, QString& refusal);
+
+// A file name's bytes as the dialogs and fields show them.
+QString ShownName(const std::string& bytes);

@@ -21,6 +21,7 @@
 #include "app/quorvel_main.h"
 #include "image/command_guard.h"
 #include "image/file_commands.h"
+#include "image/file_drop.h"
 #include "image/jpeg_codec.h"
 #include "image/picture_area.h"
 #include "image/pixel.h"
@@ -232,6 +233,8 @@ class FileCommandsTest : public QObject {
   void DropOpensOneLocalFileLikeTheMenu();
   void DropRefusesSeveralFilesAFolderOrARemoteFile();
   void CommandLineFileReplacesTheBuiltInPicture();
+  void NamesThatAreNotUtf8OpenAndSave();
+  void TheOtherViewReadsTheFileAgain();
 };
 
 void FileCommandsTest::OpenFitsShowsAndCapturesAfterTheTimer() {
@@ -796,6 +799,137 @@ void FileCommandsTest::CommandLineFileReplacesTheBuiltInPicture() {
   QVERIFY(dialogs.errors.first().startsWith(QStringLiteral("Impossible d'ouvrir abîmée.jpg\n")));
   QCOMPARE(main.Picture()->ImageWidth(), 650);
   QCOMPARE(main.Picture()->ImageHeight(), 650);
+}
+
+// File names are bytes: a Latin-1 name, a folder whose name holds 0xFF,
+// reached through the open dialog (which gives back the name with
+// replacement characters), a drop (a percent-encoded address) and the
+// command line; then the save proposal is built from the same bytes.
+void FileCommandsTest::NamesThatAreNotUtf8OpenAndSave() {
+  const struct {
+    const char* name;
+    std::string folder;  // under the scratch folder, "" for itself
+    std::string file;
+  } cases[] = {
+      {"Latin-1 name", "", "caf\xe9.jpg"},
+      {"folder with 0xFF", "\xff dossier", "photo.jpg"},
+      {"both", "\xff", "\xe9t\xe9 \xfe.jpg"},
+  };
+  enum class Road { Dialog, Drop, CommandLine };
+  for (const auto& c : cases)
+    for (Road road : {Road::Dialog, Road::Drop, Road::CommandLine}) {
+      const char* roadName = road == Road::Dialog ? "dialog" : road == Road::Drop ? "drop" : "command line";
+      qInfo("%s by %s", c.name, roadName);
+      ScratchDir dir;
+      const std::string folder = dir.Path() + "/" + (c.folder.empty() ? "" : c.folder + "/");
+      if (!c.folder.empty()) QVERIFY(::mkdir(folder.c_str(), 0700) == 0);
+      const std::string path = folder + c.file;
+      QVERIFY(WriteBytes(path, MakeJpeg(TestPicture(300, 200), 300, 200)));
+      ScriptedDialogs dialogs;
+      TWdMain main;
+      main.SetSettingsPath(QString::fromStdString(dir.File("Quorvel.ini")));
+      main.SetDialogs(&dialogs);
+      if (road == Road::CommandLine) main.SetStartFile(path);
+      main.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&main));
+      main.RunStartTimerNow();
+      if (road == Road::Dialog) {
+        dialogs.openAnswers = {ShownName(path)};
+        QVERIFY(dialogs.openAnswers.first().contains(QChar(0xFFFD)));
+        main.findChild<QToolButton*>(QStringLiteral("SpBLoad"))->click();
+      } else if (road == Road::Drop) {
+        const QUrl url = QUrl::fromEncoded("file://" + QByteArray::fromStdString(path).toPercentEncoding("/"));
+        QCOMPARE(FileDrop::LocalFileBytes(url), path);
+        Drop(main, {url});
+      }
+      QCOMPARE(dialogs.errors, QStringList());
+      QCOMPARE(main.findChild<QLabel*>(QStringLiteral("PaLa"))->text(), QStringLiteral("300"));
+      QCOMPARE(main.Files().currentFileName, c.file);
+      QCOMPARE(main.Files().openFolder, folder);
+      // The field shows the name as well as it can.
+      QCOMPARE(main.findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(), ShownName(c.file));
+      // The proposal, accepted as the dialog shows it, writes under the same bytes.
+      const std::string proposed = c.file.substr(0, c.file.rfind('.')) + "-2.jpg";
+      dialogs.saveAnswers = {ShownName(folder + proposed)};
+      main.findChild<QAction*>(QStringLiteral("MenuItem5"))->trigger();
+      QCOMPARE(dialogs.errors, QStringList());
+      QCOMPARE(dialogs.saveCalls.size(), 1);
+      QCOMPARE(dialogs.saveCalls[0].proposed, ShownName(proposed));
+      struct stat st;
+      QVERIFY(::stat((folder + proposed).c_str(), &st) == 0);
+      QCOMPARE(main.Files().saveFolder, folder);
+    }
+  // Two names that show alike cannot be told apart from the dialog's text.
+  Session s;
+  const std::string a = s.dir.Path() + "/caf\xe9.jpg", b = s.dir.Path() + "/caf\xe8.jpg";
+  QVERIFY(WriteBytes(a, MakeJpeg(TestPicture(30, 20), 30, 20)) && WriteBytes(b, MakeJpeg(TestPicture(30, 20), 30, 20)));
+  s.Open(ShownName(a));
+  QCOMPARE(s.dialogs.errors.size(), 1);
+  QVERIFY(s.dialogs.errors.first().startsWith(QStringLiteral("Impossible d'ouvrir caf\uFFFD.jpg\nPlusieurs fichiers")));
+}
+
+// An open keeps no copy of the file: the view not yet shown reads it again
+// when the "Stretch" box asks for it, and says so when the file is gone or
+// has changed (the area then shows the panel grey).
+void FileCommandsTest::TheOtherViewReadsTheFileAgain() {
+  const struct {
+    const char* name;
+    int change;  // 0 none, 1 removed, 2 rewritten, 3 replaced by another file
+    const char* reason;
+  } cases[] = {
+      {"unchanged", 0, nullptr},
+      {"removed", 1, "Le fichier n'existe plus à cet endroit depuis son ouverture."},
+      {"rewritten", 2, "Le fichier a été modifié depuis son ouverture ; ouvrez-le de nouveau."},
+      {"replaced", 3, "Le fichier a été modifié depuis son ouverture ; ouvrez-le de nouveau."},
+  };
+  for (const auto& c : cases)
+    for (bool startStretched : {true, false}) {
+      qInfo("%s, stretch %s at the open", c.name, startStretched ? "on" : "off");
+      Session s;
+      QCheckBox* stretch = s.Find<QCheckBox>("CheckBox1");
+      if (!startStretched) stretch->click();
+      const std::vector<uint8_t> bytes = MakeJpeg(TestPicture(1300, 976), 1300, 976);
+      const QString path = Write(s.dir, QStringLiteral("grande.jpg"), bytes);
+      s.Open(path);
+      QVERIFY(s.dialogs.errors.isEmpty());
+      if (c.change == 1) QVERIFY(QFile::remove(path));
+      if (c.change == 2) {
+        std::vector<uint8_t> other = MakeJpeg(TestPicture(1300, 976, 9), 1300, 976);
+        // Written in place: the same file, another size and time.
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(f.write(reinterpret_cast<const char*>(other.data()), qint64(other.size())) == qint64(other.size()));
+      }
+      if (c.change == 3) {
+        // Another file of the same bytes moved over it.
+        Write(s.dir, QStringLiteral("copie.jpg"), bytes);
+        QVERIFY(::rename(Local(QString::fromStdString(s.dir.File("copie.jpg"))).c_str(), Local(path).c_str()) == 0);
+      }
+      stretch->click();
+      if (!c.reason) {
+        QVERIFY(s.dialogs.errors.isEmpty());
+        const DecodedImage full = DecodeFile(path);
+        const QImage shown = s.Area().Shown();
+        if (startStretched) {
+          std::vector<uint32_t> corner;
+          for (int y = 0; y < 488; ++y)
+            for (int x = 0; x < 650; ++x) corner.push_back(full.pixels[size_t(y) * 1300 + x]);
+          QCOMPARE(ShownWords(shown), corner);
+        } else {
+          QVERIFY(MeanError(ShownWords(shown), Scaled(full.pixels, 1300, 976, 650, 488)) < 1.0);
+        }
+        continue;
+      }
+      const QString what = startStretched ? QStringLiteral("afficher à sa taille") : QStringLiteral("afficher en entier");
+      QCOMPARE(s.dialogs.errors,
+               QStringList{QStringLiteral("Impossible de relire grande.jpg pour l'%1\n%2").arg(what, QString::fromUtf8(c.reason))});
+      const QImage shown = s.Area().Shown();
+      QCOMPARE(ShownWords(shown), std::vector<uint32_t>(size_t(shown.width()) * shown.height(), 0xFFD2D2D2u));
+      // Asked once: going back and forth shows the view that was decoded, and no second message.
+      stretch->click();
+      stretch->click();
+      QCOMPARE(s.dialogs.errors.size(), 1);
+    }
 }
 
 QTEST_MAIN(FileCommandsTest)
