@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <QCheckBox>
+#include <QSignalBlocker>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -124,7 +125,19 @@ FileCommands::FileCommands(QWidget* window, PictureArea* picture, FilePanel* pan
   panel_->Edit1->setToolTip(ProfileTip({}));
   connect(panel_->SpBLoad, &QToolButton::clicked, this, Guarded([this] { OpenImage(); }));
   connect(panel_->SpeedButton5, &QToolButton::clicked, this, Guarded([this] { SaveImage(); }));
-  connect(panel_->CheckBox1, &QCheckBox::toggled, this, [this](bool on) { CheckBox1Change(on); });
+  // "Stretch" redraws the picture area, and may read the file again for the
+  // view it has not decoded yet: never inside another command (the isolated-
+  // pixel removal leaves this panel enabled). Refused, the box goes back to
+  // what the picture area shows.
+  connect(panel_->CheckBox1, &QCheckBox::toggled, this, [this](bool on) {
+    const CommandGuard guard;
+    if (guard.Refused()) {
+      const QSignalBlocker quiet(panel_->CheckBox1);
+      panel_->CheckBox1->setChecked(!on);
+      return;
+    }
+    CheckBox1Change(on);
+  });
 }
 
 void FileCommands::OpenImage() {
