@@ -190,6 +190,7 @@ void TWdMain::BuildMenu() {
 bool TWdMain::ProcessEvents() {
   // With nothing pending the pump returns at once; anything that arrives
   // wakes the next row's pump.
+  wait_->ShowIfDue();
   if (pending_.Pending()) {
     QCoreApplication::processEvents();
     pending_.AfterPass();
@@ -221,9 +222,9 @@ void TWdMain::SetControlsEnabled(bool enabled) {
 
 int32_t TWdMain::ImageWidth() { return picture_->ImageWidth(); }
 int32_t TWdMain::ImageHeight() { return picture_->ImageHeight(); }
-void TWdMain::ShowProgress() { wait_->ShowCentred(); }
+void TWdMain::ShowProgress() { wait_->ShowCentredSoon(); }
 void TWdMain::SetProgressCell(int32_t cell, uint32_t colour) { wait_->SetCell(cell, colour); }
-void TWdMain::HideProgress() { wait_->hide(); }
+void TWdMain::HideProgress() { wait_->HideProgress(); }
 
 // ---- transfers between the picture area and the buffers ----
 

@@ -103,7 +103,12 @@ void PictureArea::RepaintShown(int w, int h) {
 void PictureArea::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRect area = event->rect();
-  painter.drawImage(area.topLeft(), shown_, area);
+  if (shown_.format() != QImage::Format_RGBX8888) {
+    painter.drawImage(area.topLeft(), shown_, area);
+    return;
+  }
+  SurfaceToScreen(shown_, area, screen_);
+  painter.drawImage(area.topLeft(), screen_, area);
 }
 
 void PictureArea::mouseMoveEvent(QMouseEvent* event) {

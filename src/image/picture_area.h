@@ -75,4 +75,5 @@ class PictureArea : public QWidget {
   bool pendingStretch_ = false;
   bool stretch_ = true;
   QImage shown_;
+  QImage screen_;  // what paintEvent hands the painter: shown_ in the screen's word order
 };

@@ -36,6 +36,7 @@
 #include "image/quorvel_wait.h"
 #include "image/statistics.h"
 #include "inspect/quorvel_Histo.h"
+#include "ui/pending_events.h"
 
 namespace {
 
@@ -96,6 +97,7 @@ class MainWindowTest : public QObject {
   std::unique_ptr<TWdMain> Ready() {
     auto main = std::make_unique<TWdMain>();
     main->SetSettingsPath(Ini());
+    main->WdWait()->SetShowDelayMs(0);  // mapped at once, to be seen in every row
     main->show();
     main->RunStartTimerNow();
     return main;
@@ -269,10 +271,96 @@ class MainWindowTest : public QObject {
     QVERIFY(main->WdWait()->findChild<QWidget*>(QStringLiteral("Pn01")));
   }
 
+  // With its own delay the progress window is mapped only for an operation
+  // that is still running a display frame after it started: a short one
+  // colours every cell and paints its picture without mapping it, a long
+  // one maps it centred while its rows run. Each row's pump runs a pass of
+  // the event loop here (the probe is a zero timer), so what the window
+  // does between rows is seen.
+  void ProgressWindowOnlyForAnOperationLongerThanAFrame() {
+    struct Case {
+      const char* what;
+      int rowSleepUs;  // 650 rows of 100 us outlast the delay, whatever the load
+      bool mapped;
+    };
+    for (const Case& c : {Case{"short", 0, false}, Case{"long", 100, true}}) {
+      auto main = Ready();
+      TWdWait* wait = main->WdWait();
+      QCOMPARE(TWdWait(main.get()).ShowDelayMs(), 16);  // a display frame, by default
+      wait->SetShowDelayMs(c.mapped ? 16 : 60'000);
+      bool everMapped = false, centred = true, lockedInside = true;
+      int rows = 0;
+      QTimer probe;
+      probe.setInterval(0);
+      connect(&probe, &QTimer::timeout, this, [&] {
+        if (!wait->isVisible()) return;
+        everMapped = true;
+        centred &= wait->pos() == QPoint(main->x() + (942 - 424) / 2, main->y() + (712 - 24) / 2);
+      });
+      probe.start();
+      RunFrame(main->Frame(), [&](int y, int w) {
+        ++rows;
+        for (const char* name : kLocked) lockedInside &= !Find<QWidget>(main.get(), name)->isEnabled();
+        for (int x = 0; x < w; ++x) SetPixel(At(WorkImage, x, y), 255, 0, uint8_t(y));
+        if (c.rowSleepUs) QThread::usleep(c.rowSleepUs);
+      });
+      probe.stop();
+      QVERIFY2(rows == 650, c.what);
+      QVERIFY2(lockedInside, c.what);
+      QVERIFY2(everMapped == c.mapped, c.what);
+      QVERIFY2(centred, c.what);
+      QVERIFY2(!wait->isVisible(), c.what);
+      // The cells took their colours all the same, for the next time it shows.
+      QVERIFY2(wait->CellColour(1) == 201u + 130u * 256 + 134u * 65536, c.what);
+      QVERIFY2(wait->CellColour(42) == 201u + 130u * 256 + 134u * 65536, c.what);
+      QVERIFY2(main->Picture()->Shown().pixel(100, 600) == qRgb(255, 0, 600 % 256), c.what);
+      for (const char* name : kLocked) QVERIFY2(Find<QWidget>(main.get(), name)->isEnabled(), c.what);
+    }
+  }
+
+  // The picture area hands the painter its shown image in the screen's word
+  // order: what it puts on screen is the shown image, pixel for pixel, for a
+  // whole repaint and for a part of one.
+  void ThePictureOnScreenIsTheShownImage() {
+    auto main = Ready();
+    for (int x = 0; x < 650; ++x)
+      for (int y = 0; y < 650; ++y)
+        SetPixel(At(WorkImage, x, y), uint8_t(x * 7 + y), uint8_t(y * 3), uint8_t(x ^ y));
+    main->PaintBuffer(650, 650);
+    PictureArea* area = main->Picture();
+    for (const QRect& part : {QRect(0, 0, 650, 650), QRect(17, 301, 100, 3), QRect(649, 0, 1, 650)}) {
+      const QImage onScreen = area->grab(part).toImage().convertToFormat(QImage::Format_RGB32);
+      const QImage shown = area->Shown().copy(part).convertToFormat(QImage::Format_RGB32);
+      QVERIFY(onScreen == shown);
+    }
+    QCOMPARE(area->Shown().pixel(640, 5), qRgb(uint8_t(640 * 7 + 5), 15, 640 ^ 5));
+  }
+
+  // A click that ends within a frame, with the window's own delay: the
+  // picture and the statistics change, and the progress window never maps.
+  void AShortClickMapsNoProgressWindow() {
+    auto main = Ready();
+    main->WdWait()->SetShowDelayMs(60'000);
+    bool everMapped = false;
+    QTimer probe;
+    probe.setInterval(0);
+    connect(&probe, &QTimer::timeout, this, [&] { everMapped |= main->WdWait()->isVisible(); });
+    const QString before = Text(main.get(), "PaLumRGB");
+    probe.start();
+    Find<QToolButton>(main.get(), "SpeedButton36")->click();
+    probe.stop();
+    QVERIFY(!everMapped);
+    QVERIFY(Text(main.get(), "PaLumRGB") != before);
+    const PixelRec& p = At(WorkImage, 10, 10);
+    QCOMPARE(main->Picture()->Shown().pixel(10, 10), qRgb(p.r, p.g, p.b));
+    QCOMPARE(p.r, uint8_t(255 - At(MemImage, 10, 10).r));
+  }
+
   // Rows whose pumps have nothing to do return at once, but an event that
   // arrives during a row is handled by that row's pump, a queued call as
   // much as a repaint, and a timer that falls due while the rows run fires
-  // before they end.
+  // before they end. (The pumps look at the event loop's descriptors at
+  // most once per PendingEvents::kPollEveryNs: each row here lasts longer.)
   void EventsArrivingDuringARowAreHandledByItsPump() {
     auto main = Ready();
     struct Arrival {
@@ -294,7 +382,7 @@ class MainWindowTest : public QObject {
       }
       // Long enough rows that the timer falls due well inside the image.
       for (int x = 0; x < w; ++x) SetPixel(At(WorkImage, x, y), uint8_t(x), uint8_t(y), 7);
-      QThread::usleep(20);
+      QThread::usleep(unsigned(PendingEvents::kPollEveryNs / 1000 + 10));
     });
     QVERIFY(!calls.empty());
     for (const Arrival& a : calls) QCOMPARE(a.handledAt, a.postedAt);
