@@ -6,7 +6,10 @@
 #include <QStringList>
 
 #include "app/qt_french.h"
+#include "app/start_picture_job.h"
 #include "app/quorvel_main.h"
+#include "image/pixel.h"
+#include "ui/font_warmup.h"
 
 namespace {
 
@@ -84,6 +87,10 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // The start picture is decoded and rendered, and fontconfig reads its
+  // caches, while the toolkit starts and the windows are built.
+  BeginStartPicture(MaxSide, MaxSide);
+  FontConfigWarmup fonts;
   QApplication app(argc, argv);  // takes Qt's own options (-platform, ...) out of the arguments
   QCoreApplication::setApplicationName(QStringLiteral("quorvel"));
   InstallQtFrench(app);
@@ -106,6 +113,7 @@ int main(int argc, char** argv) {
   }
 
   TWdMain WdMain;
+  fonts.Join();
   if (!files.isEmpty()) WdMain.SetStartFile(files.first());
   WdMain.show();
   return app.exec();

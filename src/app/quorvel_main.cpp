@@ -23,7 +23,7 @@
 #include "app/button_names.h"
 #include "app/main_menu.h"
 #include "app/quorvel_Aide.h"
-#include "app/start_picture.h"
+#include "app/start_picture_job.h"
 #include "app/settings.h"
 #include "colour/chromaticity.h"
 #include "colour/chromaticity_diagram.h"
@@ -57,20 +57,22 @@ constexpr int kCaptureDelayMs = 600;
 // How soon a capture that found a command running looks again.
 constexpr int kCaptureRetryMs = 50;
 
-// The built-in picture, compiled into the program, decoded like any file.
-// Should it ever fail, the reason goes to stderr and, once the window is
-// up, to the user: an empty grey area must never pass for the picture.
-QImage StartPicture(QString& refusal) {
-  DecodedImage decoded;
-  std::string error;
-  if (StartPictureJpegSize() == 0 || !DecodeJpeg(StartPictureJpeg(), StartPictureJpegSize(), decoded, error)) {
-    if (error.empty()) error = "no bytes";
-    std::fprintf(stderr, "quorvel: the built-in picture cannot be decoded: %s\n", error.c_str());
+// The built-in picture, compiled into the program, decoded like any file
+// (on the thread main() started, when it did). Should it ever fail, the
+// reason goes to stderr and, once the window is up, to the user: an empty
+// grey area must never pass for the picture.
+void ShowStartPicture(PictureArea& area, QString& refusal) {
+  StartPictureRender r = TakeStartPicture(area.ImageWidth(), area.ImageHeight());
+  if (!r.decoded) {
+    if (r.error.empty()) r.error = "no bytes";
+    std::fprintf(stderr, "quorvel: the built-in picture cannot be decoded: %s\n", r.error.c_str());
     refusal = QStringLiteral("L'image intégrée est illisible : le programme est mal construit.\n") +
-              QString::fromStdString(error);
-    return {};
+              QString::fromStdString(r.error);
+    area.SetLoadedPicture(QImage());
+    return;
   }
-  return SurfaceFromDecoded(std::move(decoded));
+  const QImage picture = SurfaceFromDecoded(std::move(r.picture));
+  area.SetRenderedPicture(picture, SurfaceFromDecoded(std::move(r.shown)));
 }
 
 }  // namespace
@@ -105,7 +107,7 @@ TWdMain::TWdMain()
                              Bevel::Lowered);
   paImg1->setLineWidth(2);
   picture_ = new PictureArea(paImg1);
-  picture_->SetLoadedPicture(StartPicture(startRefusal_));
+  ShowStartPicture(*picture_, startRefusal_);
 
   pa10_ = MakePanel(client, "Pa10", QRect(658, 34, 192, 592), kPanelCream);
   kernel_ = new KernelPanel(pa10_, *this, [this]() -> UserDialogs& { return *dialogs_; });

@@ -50,6 +50,16 @@ void PictureArea::SetLoadedPicture(const QImage& whole, const QImage& topLeft) {
   RenderLoaded();
 }
 
+void PictureArea::SetRenderedPicture(const QImage& picture, const QImage& rendered) {
+  if (!stretch_ || rendered.size() != size() || rendered.format() != QImage::Format_RGBX8888)
+    return SetLoadedPicture(picture);
+  decodeView_ = {};
+  pendingView_ = false;
+  whole_ = topLeft_ = AsSurface(picture);
+  shown_ = rendered;
+  update();
+}
+
 void PictureArea::LoadPicture(int frameWidth, int frameHeight, const QImage& whole, const QImage& topLeft,
                               ViewDecoder decodeView) {
   Resize(frameWidth, frameHeight);

@@ -27,6 +27,10 @@ class PictureArea : public QWidget {
 
   void SetLoadedPicture(const QImage& picture) { SetLoadedPicture(picture, picture); }
   void SetLoadedPicture(const QImage& whole, const QImage& topLeft);
+  // The picture with its view already rendered at this area's size with
+  // stretch on (the start picture, rendered off the window thread); a view
+  // of another size, or with stretch off, is rendered here as above.
+  void SetRenderedPicture(const QImage& picture, const QImage& rendered);
   // Makes the view of a picture that an open left out (true: the whole
   // picture for the stretched display), or a null image when it cannot.
   using ViewDecoder = std::function<QImage(bool stretch)>;

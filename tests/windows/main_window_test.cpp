@@ -28,6 +28,7 @@
 #include "app/app_paths.h"
 #include "app/quorvel_Aide.h"
 #include "app/quorvel_main.h"
+#include "app/start_picture_job.h"
 #include "colour/quorvel_convert.h"
 #include "image/command_guard.h"
 #include "image/frame.h"
@@ -316,6 +317,18 @@ class MainWindowTest : public QObject {
       QVERIFY2(main->Picture()->Shown().pixel(100, 600) == qRgb(255, 0, 600 % 256), c.what);
       for (const char* name : kLocked) QVERIFY2(Find<QWidget>(main.get(), name)->isEnabled(), c.what);
     }
+  }
+
+  // The start picture made on the thread main() starts shows exactly as the
+  // one the window makes itself.
+  void TheStartPictureFromItsThreadIsTheSame() {
+    BeginStartPicture(650, 650);
+    TWdMain early;
+    const QImage fromThread = early.Picture()->Shown();
+    TWdMain plain;
+    QCOMPARE(fromThread.size(), QSize(650, 650));
+    QVERIFY(fromThread == plain.Picture()->Shown());
+    QVERIFY(fromThread.pixel(325, 325) != PictureArea::PanelGrey);
   }
 
   // The picture area hands the painter its shown image in the screen's word
