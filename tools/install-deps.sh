@@ -9,7 +9,7 @@ packages=(cmake ninja-build g++ qt6-base-dev libjpeg62-turbo-dev fonts-crosextra
           qt6-translations-l10n)
 if [ "${1:-}" = "--tests" ]; then
   packages+=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick desktop-file-utils
-             clang libclang-rt-14-dev)
+             openbox clang libclang-rt-14-dev)
 fi
 missing=()
 for p in "${packages[@]}"; do

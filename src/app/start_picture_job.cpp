@@ -22,7 +22,7 @@ Job& TheJob() {
 StartPictureRender DecodeAndRender(int32_t w, int32_t h) {
   StartPictureRender r;
   if (StartPictureJpegSize() == 0) {
-    r.error = "no bytes";
+    r.error = "aucun octet";
     return r;
   }
   r.decoded = DecodeJpeg(StartPictureJpeg(), StartPictureJpegSize(), r.picture, r.error);

@@ -44,7 +44,10 @@ struct RgbToHslTables {
   uint8_t hueStep[256][256];     // by [d][mid - min]: q, or 0x80 + the half's number in d
   uint16_t tieFirst[256];        // by d: its first half's slot
   uint32_t tieBitBase[RgbToHslTieSlots];  // by slot: the first bit of its colours
-  uint8_t tieBits[RgbToHslTieBytes];      // by slot, code, min: 1 where H is base + sign (q - 1)
+  // By slot, code, min: 1 where H is base + sign (q - 1). Three spare bytes
+  // at the end: the sixteen-lane form gathers four bytes from the byte that
+  // holds a bit, so the last bit's read stays inside the table.
+  uint8_t tieBits[RgbToHslTieBytes + 3];
   // S is Round(100 d / den), den = max + min below 255 and 510 - (max + min)
   // from there; on an exact half the literal form gives q or q - 1,
   // q = (200 d + den) / (2 den), and the bit d * 256 + min is 1 for q - 1.

@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -65,6 +66,10 @@ const char* const kRowCaptions[4] = {"XYZ", "xyY", "L*a*b*", "Luv"};
 constexpr int kColumnX[3] = {70, 154, 238};
 constexpr int kFieldWidth = 80, kFieldHeight = 22;
 
+// How long a refused field says so, and how.
+constexpr int kRefusalMs = 2000;
+const QColor kRefusedField(255, 205, 205);
+
 QLineEdit* MakeField(QWidget* parent, const char* name, QRect geometry, bool readOnly) {
   auto* field = new QLineEdit(parent);
   field->setObjectName(QString::fromUtf8(name));
@@ -88,8 +93,11 @@ std::string Utf8(const QLineEdit* field) { return field->text().toStdString(); }
 }  // namespace
 
 TWdConvert::TWdConvert(QWidget* mainWindow)
-    : QWidget(mainWindow, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    // A tool window owned by the main window, as the help and histogram
+    // windows are: a window manager keeps it above Quorvel's main window,
+    // never above other programs or Quorvel's own dialogs.
+    : QWidget(mainWindow, Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowCloseButtonHint),
       main_(mainWindow) {
   setObjectName(QStringLiteral("WdConvert"));
   setWindowTitle(QStringLiteral(" Convertisseur RBG"));
@@ -133,6 +141,22 @@ TWdConvert::TWdConvert(QWidget* mainWindow)
 
   ImgCl = new SurfaceImage(this, "ImgCl", QRect(340, 12, ChartWidth, ChartHeight));
   ImgNv = new SurfaceImage(this, "ImgNv", QRect(704, 12, BarWidth, BarHeight));
+
+  // The note under a field whose typed text was refused, like a tooltip but
+  // kept for its two seconds while the user goes on typing.
+  refusalHint_ = new QLabel(QStringLiteral("Valeur refusée : 0 à 255"), this);
+  refusalHint_->setObjectName(QStringLiteral("LaRefus"));
+  refusalHint_->setFont(CaptionFont());
+  refusalHint_->setForegroundRole(QPalette::ToolTipText);
+  refusalHint_->setBackgroundRole(QPalette::ToolTipBase);
+  refusalHint_->setAutoFillBackground(true);
+  refusalHint_->setFrameShape(QFrame::Box);
+  refusalHint_->setMargin(2);
+  refusalHint_->adjustSize();
+  refusalHint_->hide();
+  refusalTimer_.setSingleShot(true);
+  refusalTimer_.setInterval(kRefusalMs);
+  connect(&refusalTimer_, &QTimer::timeout, this, [this] { EndRefusal(); });
 
   for (QLineEdit* field : {EdRe, EdGe, EdBe})
     connect(field, &QLineEdit::textChanged, this, [this] { RecalculateConverter(); });
@@ -186,7 +210,11 @@ void TWdConvert::RecalculateConverter() {
   switch (t.outcome) {
     case ConverterOutcome::FieldEmptied: {
       QLineEdit* const fields[3] = {EdRe, EdGe, EdBe};
-      fields[t.emptiedField]->setText(QString());
+      QLineEdit* field = fields[t.emptiedField];
+      // A field the user cleared is no refusal.
+      const bool refused = !field->text().isEmpty();
+      field->setText(QString());
+      if (refused) ShowRefusal(field);
       return;
     }
     case ConverterOutcome::OutOfRange:
@@ -199,6 +227,28 @@ void TWdConvert::RecalculateConverter() {
     case ConverterOutcome::Unchanged:
       return;
   }
+}
+
+void TWdConvert::ShowRefusal(QLineEdit* field) {
+  if (flashed_ && flashed_ != field) EndRefusal();
+  if (flashed_ != field) {
+    unflashed_ = field->palette();
+    QPalette flash = unflashed_;
+    flash.setColor(QPalette::Base, kRefusedField);
+    field->setPalette(flash);
+    flashed_ = field;
+  }
+  refusalHint_->move(field->x(), field->geometry().bottom() + 3);
+  refusalHint_->raise();
+  refusalHint_->show();
+  refusalTimer_.start();
+}
+
+void TWdConvert::EndRefusal() {
+  refusalTimer_.stop();
+  refusalHint_->hide();
+  if (flashed_) flashed_->setPalette(unflashed_);
+  flashed_ = nullptr;
 }
 
 void TWdConvert::DrawHueLightnessChart() {

@@ -7,6 +7,8 @@
 #include <array>
 
 #include <QImage>
+#include <QPalette>
+#include <QTimer>
 #include <QWidget>
 
 class QComboBox;
@@ -20,7 +22,7 @@ class TWdConvert : public QWidget {
 
  public:
   explicit TWdConvert(QWidget* mainWindow);
-  // Shown centred over the main window.
+  // Shown centred over the main window, moved to lie on the screen.
   void ShowCentred();
 
   void RecalculateConverter();
@@ -48,8 +50,15 @@ class TWdConvert : public QWidget {
  private:
   void FormShow();
   void ComboBox2Change();
+  // Says for a while why the text typed into a field just disappeared.
+  void ShowRefusal(QLineEdit* field);
+  void EndRefusal();
 
   QWidget* main_;
+  QLabel* refusalHint_;
+  QLineEdit* flashed_ = nullptr;
+  QPalette unflashed_;  // the flashed field's own palette
+  QTimer refusalTimer_;
   SurfaceImage* ImgCl;
   SurfaceImage* ImgNv;
 };

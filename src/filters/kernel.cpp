@@ -93,6 +93,12 @@ std::string InvalidIntegerMessage(std::string_view text) {
   return message;
 }
 
+std::string RefusedCellLead(int32_t cell) {
+  const int32_t column = (cell - 1) % KernelSide + 1, row = (cell - 1) / KernelSide + 1;
+  return "Coefficient refusé dans la case de la colonne " + std::to_string(column) + ", ligne " +
+         std::to_string(row);
+}
+
 int32_t ReadKernelCells(const CellTexts& cells, ConvKernel& kernel) {
   for (int32_t n = 1; n <= KernelCells; ++n) {
     const std::optional<int32_t> value = ParseCellInteger(cells[n - 1]);

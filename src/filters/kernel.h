@@ -54,6 +54,9 @@ bool CheckCellText(std::string_view text);
 std::optional<int32_t> ParseCellInteger(std::string_view text);
 // The error of a cell text that is no integer.
 std::string InvalidIntegerMessage(std::string_view text);
+// The French line that goes above it, naming the cell (1..25) by its column
+// and row: "Coefficient refusé dans la case de la colonne 3, ligne 1".
+std::string RefusedCellLead(int32_t cell);
 
 // The 25 cell texts in reading order.
 using CellTexts = std::array<std::string, KernelCells>;

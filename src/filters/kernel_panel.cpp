@@ -10,6 +10,7 @@
 #include "image/command_guard.h"
 #include "ui/controls.h"
 #include "ui/dialogs.h"
+#include "ui/fitted_field.h"
 
 namespace {
 
@@ -88,6 +89,9 @@ KernelPanel::KernelPanel(QWidget* pa10, ImageCommands& commands, std::function<U
       cell->setFont(CaptionFont());
       cell->setAlignment(Qt::AlignCenter);
       cell->setValidator(new TypedLength(cell, 3));
+      // A step reaches four characters and more ("1000", "-100"), wider than
+      // the 26-pixel cell at the caption font.
+      KeepTextInFull(cell);
       cell->installEventFilter(this);
       connect(cell, &QLineEdit::textChanged, this, [this, n] { ValidateCell(n); });
       cells[size_t(n - 1)] = cell;
@@ -199,7 +203,7 @@ void KernelPanel::StepCell(int32_t cell, int32_t direction) {
   QLineEdit* edit = cells[size_t(cell - 1)];
   const std::string text = edit->text().toStdString();
   const std::optional<std::string> stepped = StepCellText(text, direction);
-  if (!stepped) return ShowInvalidInteger(text);
+  if (!stepped) return ShowInvalidInteger(cell, text);
   edit->setText(QString::fromStdString(*stepped));
 }
 
@@ -212,7 +216,7 @@ void KernelPanel::ApplyKernel() {
   const CellTexts texts = CellTextsNow();
   int32_t badCell = 0;
   switch (LoadKernel(tool_, texts, badCell)) {
-    case LoadOutcome::BadCell: return ShowInvalidInteger(texts[size_t(badCell - 1)]);
+    case LoadOutcome::BadCell: return ShowInvalidInteger(badCell, texts[size_t(badCell - 1)]);
     case LoadOutcome::Preset: ShowKernel(); break;
     case LoadOutcome::FromCells:
     case LoadOutcome::Kept: break;
@@ -243,6 +247,9 @@ CellTexts KernelPanel::CellTextsNow() const {
   return texts;
 }
 
-void KernelPanel::ShowInvalidInteger(const std::string& text) {
-  dialogs_().ShowError(window(), QString::fromStdString(InvalidIntegerMessage(text)));
+// The toolkit's own line stays as it reads; the French line above it says
+// which cell holds the text.
+void KernelPanel::ShowInvalidInteger(int32_t cell, const std::string& text) {
+  dialogs_().ShowError(window(), FailureText(QString::fromStdString(RefusedCellLead(cell)),
+                                             QString::fromStdString(InvalidIntegerMessage(text))));
 }

@@ -52,7 +52,7 @@ class KernelPanel : public QWidget {
   void ShowLevel();
   void FormatAmplitude();
   CellTexts CellTextsNow() const;
-  void ShowInvalidInteger(const std::string& text);
+  void ShowInvalidInteger(int32_t cell, const std::string& text);
 
   ImageCommands& commands_;
   std::function<UserDialogs&()> dialogs_;

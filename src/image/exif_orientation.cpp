@@ -145,7 +145,7 @@ bool TurnUpright(const uint8_t* data, size_t size, OpenedPicture& picture, std::
     request.maxRows = std::max(ay, by) - fromY + 1;
     if (!DecodeJpeg(data, size, request, corner, error, limits)) return false;
     if (corner.width != request.maxColumns || corner.height != request.maxRows) {
-      error = "Corrupt JPEG data: the picture is smaller than its header says";
+      error = "Données JPEG corrompues : l'image est plus petite que son en-tête ne l'annonce";
       return false;
     }
   }

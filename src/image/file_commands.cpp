@@ -34,8 +34,8 @@ QString FolderOf(const QString& path) {
 
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-// The system's messages come in the user's language and encoding.
-QString Message(const std::string& error) { return QString::fromLocal8Bit(error.c_str()); }
+// The reasons, the system's as well as the decoder's, are our own French texts.
+QString Message(const std::string& error) { return QString::fromStdString(error); }
 
 }  // namespace
 

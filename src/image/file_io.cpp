@@ -13,10 +13,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "image/system_errors.h"
+
 namespace {
 
 bool Fail(std::string& error, int code) {
-  error = std::strerror(code);
+  error = SystemErrorText(code);
   return false;
 }
 

@@ -3,7 +3,8 @@
 // beside its final name and then renamed over it, so an existing file is
 // either replaced whole or left as it was, and nothing partial stays behind;
 // a file made read-only is refused, not replaced.
-// Failures come back as the system's message.
+// Failures come back as a French message: the system's reason
+// (image/system_errors.h) or our own.
 #pragma once
 
 #include <cstddef>

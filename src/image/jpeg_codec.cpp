@@ -1,4 +1,5 @@
-// libjpeg behind an error manager that records the message and jumps back.
+// libjpeg behind an error manager that records the message, in French with
+// the library's English after it, and jumps back.
 // Each setjmp lives in a function whose locals are plain C structs and whose
 // results go into a job owned by the caller, so the jump never skips a C++
 // destructor. Our own refusals (size, memory, scans) take the same road.
@@ -12,17 +13,22 @@
 
 #include <jpeglib.h>
 
+#include "image/jpeg_messages.h"
+
 namespace {
+
+// Room for a French message and the library's English one after it.
+constexpr size_t kMessageBytes = 3 * JMSG_LENGTH_MAX;
 
 struct ErrorManager {
   jpeg_error_mgr pub;
   jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
+  char message[kMessageBytes];
 };
 
 [[noreturn]] void ErrorExit(j_common_ptr cinfo) {
   auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-  (*cinfo->err->format_message)(cinfo, err->message);
+  FormatJpegMessage(cinfo, err->message, sizeof err->message);
   longjmp(err->jump, 1);
 }
 
@@ -187,7 +193,7 @@ struct DecodeJob {
   int32_t fileWidth;
   int32_t fileHeight;
   DecodedImage* out;  // owned by the caller
-  char message[JMSG_LENGTH_MAX];
+  char message[kMessageBytes];
 };
 
 bool RunDecode(DecodeJob* job) {
@@ -285,7 +291,7 @@ struct EncodeJob {
   int32_t h;
   unsigned char* buffer;  // the library's; freed by the caller
   unsigned long size;
-  char message[JMSG_LENGTH_MAX];
+  char message[kMessageBytes];
 };
 
 bool RunEncode(EncodeJob* job) {

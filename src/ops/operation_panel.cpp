@@ -3,17 +3,16 @@
 // removal keep their places free below.
 #include "ops/operation_panel.h"
 
-#include <initializer_list>
 #include <optional>
+#include <span>
 
 #include "filters/isolated_pixels.h"
 #include "filters/median.h"
 #include "image/command_guard.h"
 #include "ops/channels.h"
 #include "ops/gamma_list.h"
-#include "ops/hue_bands.h"
-#include "ops/percent_bands.h"
-#include "ops/rgb_cube.h"
+#include "ops/operation_buttons.h"
+#include "ops/tone.h"
 #include "ui/controls.h"
 #include "ui/list_popup.h"
 
@@ -24,7 +23,7 @@ constexpr int kWidth = 84;
 constexpr int kButtonHeight = 20;
 constexpr int kLabelHeight = 15;
 
-// A button of a group, with the argument its click passes on.
+// A median button, with the window size its click passes on.
 struct GroupButton {
   const char* name;
   const char* caption;
@@ -62,43 +61,21 @@ OperationPanel::OperationPanel(QWidget* parent, ImageCommands& commands)
     return QRect(kLeft + (i % perRow) * step, y + (i / perRow) * (kButtonHeight + 1), step - 1,
                  kButtonHeight);
   };
-  auto group = [&](std::initializer_list<GroupButton> buttons, int perRow,
-                   void (OperationPanel::*click)(int)) {
-    int i = 0;
-    for (const GroupButton& b : buttons) {
-      QToolButton* button =
-          MakeSpeedButton(this, b.name, QString::fromUtf8(b.caption), cell(i++, perRow));
-      const int argument = b.argument;
-      connect(button, &QToolButton::clicked, this,
-              Guarded([this, click, argument] { (this->*click)(argument); }));
+  // A group of the table: its title, its buttons, each connected to its row.
+  auto groups = [&](std::span<const OperationGroup> table) {
+    for (const OperationGroup& g : table) {
+      if (g.title) title(g.title);
+      int i = 0;
+      for (const OperationButton& b : g.buttons) {
+        QToolButton* button = MakeSpeedButton(this, b.name, QString::fromUtf8(b.caption), cell(i++, g.perRow),
+                                              QString::fromUtf8(b.hint), g.pointSize);
+        connect(button, &QToolButton::clicked, this, Guarded([this, &b] { RunButton(b); }));
+      }
+      y += (i + g.perRow - 1) / g.perRow * (kButtonHeight + 1) + g.spaceAfter;
     }
-    y += (i + perRow - 1) / perRow * (kButtonHeight + 1) + 1;
-  };
-  auto wide = [&](const char* name, const char* caption, int pointSize) {
-    QToolButton* button = MakeSpeedButton(this, name, QString::fromUtf8(caption),
-                                          QRect(kLeft, y, kWidth, kButtonHeight), {}, pointSize);
-    y += kButtonHeight + 1;
-    return button;
   };
 
-  title("nCubes RGB");
-  group({{"Spdn1", "1", 1}, {"Spdn2", "2", 2}, {"Spdn9", "3", 3}, {"Spdn12", "4", 4},
-         {"Spdn15", "5", 5}, {"Spdn24", "8", 8}, {"Spdn48", "16", 16}, {"Spdn96", "32", 32}},
-        4, &OperationPanel::SpdnClick);
-  title("nCubes H");
-  group({{"SpeedButton26", "2", 2}, {"SpeedButton27", "4", 4}, {"SpeedButton28", "6", 6},
-         {"SpeedButton29", "8a", 8}, {"SpeedButton50", "8b", HueVariant8b},
-         {"SpeedButton30", "10", 10}, {"SpeedButton31", "12", 12}, {"SpeedButton32", "24", 24},
-         {"SpeedButton33", "36", 36}, {"SpeedButton34", "72", 72}},
-        5, &OperationPanel::HueClick);
-  title("nCubes S");
-  group({{"SpeedButton37", "2", 2}, {"SpeedButton38", "4", 4}, {"SpeedButton39", "5", 5},
-         {"SpeedButton40", "10", 10}, {"SpeedButton41", "20", 20}, {"SpeedButton42", "25", 34}},
-        3, &OperationPanel::SaturationClick);
-  title("nCubes L");
-  group({{"SpeedButton45", "2", 2}, {"SpeedButton46", "4", 4}, {"SpeedButton47", "5", 5},
-         {"SpeedButton48", "10", 10}, {"SpeedButton49", "20", 20}, {"SpeedButton52", "34", 34}},
-        3, &OperationPanel::LightnessClick);
+  groups(ReductionGroups);
 
   // "Médian Cut": five window sizes, no hints.
   title("Médian Cut");
@@ -117,24 +94,7 @@ OperationPanel::OperationPanel(QWidget* parent, ImageCommands& commands)
     y += kButtonHeight + 3;
   }
 
-  title("Noirs et Blancs");
-  QToolButton* nhsl = MakeSpeedButton(this, "SpeedButton35", QStringLiteral("Nhsl"), cell(0, 3),
-                                      QStringLiteral(" Noir & blanc HSL "));
-  QToolButton* ny = MakeSpeedButton(this, "SpeedButton44", QStringLiteral("Ny"), cell(1, 3),
-                                    QStringLiteral(" Noir et blanc RGB "));
-  QToolButton* negative = MakeSpeedButton(this, "SpeedButton36", QStringLiteral("Nég."),
-                                          cell(2, 3), QStringLiteral(" Négatif "));
-  connect(nhsl, &QToolButton::clicked, this, Guarded([this] { SpeedButton35Click(); }));
-  connect(ny, &QToolButton::clicked, this, Guarded([this] { ToneClick(ToneKind::LumaGrey); }));
-  connect(negative, &QToolButton::clicked, this, Guarded([this] { ToneClick(ToneKind::Negative); }));
-  y += kButtonHeight + 3;
-
-  // The two long captions take the smaller size to fit the column.
-  QToolButton* lighten = wide("SpeedButton1", "Eclaircissement", 8);
-  QToolButton* darken = wide("SpeedButton2", "Obscurcissement", 8);
-  connect(lighten, &QToolButton::clicked, this, Guarded([this] { ToneClick(ToneKind::Lighten); }));
-  connect(darken, &QToolButton::clicked, this, Guarded([this] { ToneClick(ToneKind::Darken); }));
-  y += 2;
+  groups(ToneGroups);
 
   title("Gamma");
   ComboBox1 = new QComboBox(this);
@@ -155,11 +115,7 @@ OperationPanel::OperationPanel(QWidget* parent, ImageCommands& commands)
   connect(minus, &QToolButton::clicked, this, Guarded([this] { SpeedButton51Click(); }));
   y += 22 + 3;
 
-  QToolButton* up = wide("SpeedButton6", "Contraste  +", 9);
-  QToolButton* down = wide("SpeedButton7", "Contraste  -", 9);
-  connect(up, &QToolButton::clicked, this, Guarded([this] { ToneClick(ToneKind::ContrastUp); }));
-  connect(down, &QToolButton::clicked, this, Guarded([this] { ToneClick(ToneKind::ContrastDown); }));
-  y += 4;
+  groups(ContrastGroups);
 
   // "Suppression des" / "pixels isolés": the square sizes, then "Delta".
   title("Suppression des");
@@ -198,24 +154,9 @@ void OperationPanel::Finish(AfterOperation after) { FinishOperation(commands_, a
 
 void OperationPanel::Spd00Click() { commands_.RecallOriginal(); }
 
-void OperationPanel::SpdnClick(int n) {
-  RgbCubeQuantize(commands_.Frame(), n);
-  Finish(AfterOperation::StatisticsAndMemorise);
-}
-
-void OperationPanel::HueClick(int variant) {
-  HueQuantize(commands_.Frame(), variant);
-  Finish(AfterOperation::StatisticsAndMemorise);
-}
-
-void OperationPanel::SaturationClick(int bands) {
-  SaturationQuantize(commands_.Frame(), bands);
-  Finish(AfterOperation::StatisticsAndMemorise);
-}
-
-void OperationPanel::LightnessClick(int bands) {
-  LightnessQuantize(commands_.Frame(), bands);
-  Finish(AfterOperation::StatisticsAndMemorise);
+void OperationPanel::RunButton(const OperationButton& button) {
+  button.run(commands_.Frame(), button.argument);
+  Finish(button.after);
 }
 
 // All five sizes refresh the statistics, "9" included, so that the panels
@@ -236,16 +177,6 @@ void OperationPanel::ComboBox6Change(int index) {
 
 void OperationPanel::ComboBox2Change(int index) {
   if (index >= 0 && index < int(std::size(DeltaItems))) Delta = DeltaItems[index];
-}
-
-void OperationPanel::SpeedButton35Click() {
-  HslGrey(commands_.Frame());
-  Finish(AfterOperation::StatisticsAndMemorise);
-}
-
-void OperationPanel::ToneClick(ToneKind kind) {
-  ToneOperation(commands_.Frame(), kind);
-  Finish(AfterOperation::StatisticsAndMemorise);
 }
 
 // The gamma controls never memorise: stepping through the list always

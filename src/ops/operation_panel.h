@@ -12,7 +12,7 @@
 #include "filters/isolated_pixels.h"
 #include "image/commands.h"
 #include "ops/gamma_list.h"
-#include "ops/tone.h"
+#include "ops/operation_buttons.h"
 
 class OperationPanel : public QFrame {
   Q_OBJECT
@@ -35,15 +35,12 @@ class OperationPanel : public QFrame {
 
  private:
   void Spd00Click();
-  void SpdnClick(int n);
-  void HueClick(int variant);
-  void SaturationClick(int bands);
-  void LightnessClick(int bands);
+  // A button of the operation table: its routine with its argument, then
+  // the steps its row names.
+  void RunButton(const OperationButton& button);
   void MedianClick(int n);
   void ComboBox6Change(int index);
   void ComboBox2Change(int index);
-  void SpeedButton35Click();
-  void ToneClick(ToneKind kind);
   void ComboBox1Change(int index);
   void SpeedButton43Click();
   void SpeedButton51Click();

@@ -22,11 +22,11 @@ class UserDialogs {
                                  const QString& filter);
   virtual QString ChooseSaveFile(QWidget* parent, const QString& folder, const QString& proposed);
   // The toolkit's standard error box, titled "Quorvel". Its first line says
-  // in French what failed; the lines below are the library's or the
-  // system's message, as it gave it.
+  // in French what failed; the lines below say why, in French too (the JPEG
+  // library's own English follows its French text in parentheses).
   virtual void ShowError(QWidget* parent, const QString& message);
 };
 
 // A refusal's text for ShowError: "Impossible d'ouvrir photo.jpg", then on
-// the next line the library's or the system's reason.
+// the next line the reason: "Fichier ou dossier introuvable".
 QString FailureText(const QString& whatFailed, const QString& reason);

@@ -47,9 +47,9 @@ TEST(ReadWholeFile, ReadsAnyNameAndReportsTheSystemsMessage) {
     const char* name;
     const char* message;  // empty: read, with nothing in it
   };
-  for (const Case& c : {Case{"missing.jpg", "No such file or directory"}, Case{"folder.jpg", "Is a directory"},
+  for (const Case& c : {Case{"missing.jpg", "Fichier ou dossier introuvable"}, Case{"folder.jpg", "C'est un dossier, pas un fichier"},
                         Case{"pipe.jpg", "Pas un fichier ordinaire"}, Case{"empty.jpg", ""},
-                        Case{"plain.jpg/x.jpg", "Not a directory"}}) {
+                        Case{"plain.jpg/x.jpg", "Un élément du chemin n'est pas un dossier"}}) {
     SCOPED_TRACE(c.name);
     FileBytes read{9};
     std::string error;
@@ -120,7 +120,7 @@ TEST(WriteFileAtomically, ReadOnlyFileStaysAsItIs) {
     SCOPED_TRACE(mode);
     ASSERT_EQ(::chmod(path.c_str(), mode), 0);
     EXPECT_FALSE(Write(path, Bytes(10, 7), error));
-    EXPECT_EQ(error, "Permission denied");
+    EXPECT_EQ(error, "Permission refusée");
     ::chmod(path.c_str(), 0644);
     EXPECT_EQ(ReadBytes(path), Bytes(3000, 6));
     EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"garde.jpg"});
@@ -129,7 +129,7 @@ TEST(WriteFileAtomically, ReadOnlyFileStaysAsItIs) {
   ASSERT_EQ(::symlink("garde.jpg", dir.File("lien.jpg").c_str()), 0);
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
   EXPECT_FALSE(Write(dir.File("lien.jpg"), Bytes(10, 7), error));
-  EXPECT_EQ(error, "Permission denied");
+  EXPECT_EQ(error, "Permission refusée");
   ::chmod(path.c_str(), 0644);
   EXPECT_EQ(ReadBytes(path), Bytes(3000, 6));
 }
@@ -165,9 +165,9 @@ TEST(WriteFileAtomically, FailuresLeaveNothingBehind) {
   ASSERT_EQ(::mkdir(dir.File("dossier.jpg").c_str(), 0700), 0);
   std::string error;
   EXPECT_FALSE(Write(dir.File("dossier.jpg"), Bytes(10, 6), error));
-  EXPECT_EQ(error, "Is a directory");
+  EXPECT_EQ(error, "C'est un dossier, pas un fichier");
   EXPECT_FALSE(Write(dir.File("absent/photo.jpg"), Bytes(10, 6), error));
-  EXPECT_EQ(error, "No such file or directory");
+  EXPECT_EQ(error, "Fichier ou dossier introuvable");
   EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"dossier.jpg"});
   EXPECT_TRUE(FolderEntries(dir.File("dossier.jpg")).empty());
 }
@@ -179,7 +179,7 @@ TEST(WriteFileAtomically, FolderWithoutWritePermission) {
   ASSERT_TRUE(Write(dir.File("ancienne.jpg"), Bytes(1000, 11), error)) << error;
   ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
   EXPECT_FALSE(Write(dir.File("ancienne.jpg"), Bytes(500, 12), error));
-  EXPECT_EQ(error, "Permission denied");
+  EXPECT_EQ(error, "Permission refusée");
   EXPECT_EQ(ReadBytes(dir.File("ancienne.jpg")), Bytes(1000, 11));
   EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"ancienne.jpg"});
   ::chmod(dir.Path().c_str(), 0755);
@@ -192,7 +192,7 @@ TEST(WriteFileAtomically, FullDiskKeepsTheOldFileByteForByte) {
   std::string error;
   ASSERT_TRUE(Write(path, Bytes(20000, 7), error)) << error;
   EXPECT_FALSE(Write(path, Bytes(300000, 8), error));
-  EXPECT_EQ(error, "No space left on device");
+  EXPECT_EQ(error, "Plus de place sur le disque");
   EXPECT_EQ(ReadBytes(path), Bytes(20000, 7));
   EXPECT_FALSE(Write(disk.File("photo-3.jpg"), Bytes(300000, 8), error));
   EXPECT_EQ(FolderEntries(disk.Path()), std::vector<std::string>{"photo-2.jpg"});
@@ -207,7 +207,7 @@ TEST(WriteFileAtomically, FolderThatCannotBeWritten) {
   for (const char* name : {"nouvelle.jpg", "ancienne.jpg"}) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(Write(folder.File(name), Bytes(500, 10), error));
-    EXPECT_EQ(error, "Read-only file system");
+    EXPECT_EQ(error, "Le disque est en lecture seule");
   }
   EXPECT_EQ(ReadBytes(folder.File("ancienne.jpg")), Bytes(1000, 9));
   EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"ancienne.jpg"});

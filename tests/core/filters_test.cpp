@@ -162,6 +162,11 @@ TEST(Cells, ParseCellInteger) {
     EXPECT_EQ(ParseCellInteger(c.text), c.value);
   }
   EXPECT_EQ(InvalidIntegerMessage("-"), "\"-\" is an invalid integer");
+  // The lead line names the cell by its column and row, in reading order.
+  EXPECT_EQ(RefusedCellLead(1), "Coefficient refusé dans la case de la colonne 1, ligne 1");
+  EXPECT_EQ(RefusedCellLead(3), "Coefficient refusé dans la case de la colonne 3, ligne 1");
+  EXPECT_EQ(RefusedCellLead(12), "Coefficient refusé dans la case de la colonne 2, ligne 3");
+  EXPECT_EQ(RefusedCellLead(25), "Coefficient refusé dans la case de la colonne 5, ligne 5");
 }
 
 TEST(Cells, StepCellText) {

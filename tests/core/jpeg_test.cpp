@@ -245,11 +245,11 @@ std::vector<Refusal> Refusals() {
   littleMemory.maxMemory = 8 * 1024;
   const std::string text = "not a picture, only text\n";
   return {
-      {"empty file", {}, "Empty input file"},
+      {"empty file", {}, "Fichier d'entrée vide (Empty input file)"},
       {"PNG named .jpg", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'},
-       "Not a JPEG file: starts with 0x89 0x50"},
+       "Ce n'est pas un fichier JPEG : il commence par 0x89 0x50 (Not a JPEG file: starts with 0x89 0x50)"},
       {"text named .jpg", std::vector<uint8_t>(text.begin(), text.end()),
-       "Not a JPEG file: starts with 0x6e 0x6f"},
+       "Ce n'est pas un fichier JPEG : il commence par 0x6e 0x6f (Not a JPEG file: starts with 0x6e 0x6f)"},
       {"65500 x 65500 declared", WithDeclaredSize(baseline, 65500, 65500),
        "Image trop grande : 65500 x 65500 pixels (la limite est de 300 mégapixels)"},
       {"one pixel over the limit", baseline, "Image trop grande : 64 x 64 pixels (la limite est de 0 mégapixels)", tight},
@@ -257,8 +257,8 @@ std::vector<Refusal> Refusals() {
       {"progressive over the memory limit", MakeJpeg(small, 64, 64, progressive),
        "Image trop grande : 64 x 64 pixels, dont le décodage demande 1 Mo (la limite est de 0 Mo)", littleMemory},
       {"header cut short", std::vector<uint8_t>(baseline.begin(), baseline.begin() + 30),
-       "JPEG datastream contains no image"},
-      {"12-bit samples", TestFile("monkey12.jpg"), "Unsupported JPEG data precision 12"},
+       "Le flux JPEG ne contient aucune image (JPEG datastream contains no image)"},
+      {"12-bit samples", TestFile("monkey12.jpg"), "Précision des données JPEG non prise en charge : 12 bits (Unsupported JPEG data precision 12)"},
   };
 }
 
@@ -462,7 +462,7 @@ TEST(CheckJpegStart, RefusesFromTheFirstBytes) {
   };
   const std::vector<uint8_t> huge = DeclaringSize(16000, 11000, 0, true);
   const Case cases[] = {
-      {"200 MB of zeros", zeros, 200 * MB, "Not a JPEG file: starts with 0x00 0x00"},
+      {"200 MB of zeros", zeros, 200 * MB, "Ce n'est pas un fichier JPEG : il commence par 0x00 0x00 (Not a JPEG file: starts with 0x00 0x00)"},
       {"a huge progressive picture declared", huge, huge.size() + MB,
        "Image trop grande : 16000 x 11000 pixels, dont le décodage demande 507 Mo (la limite est de 300 Mo)"},
       {"a baseline file of 400 MB", baseline, 400 * MB,
@@ -621,7 +621,7 @@ TEST(EncodeJpeg, EmptyPictureIsTheLibrarysError) {
   std::vector<uint8_t> bytes{1, 2, 3};
   std::string error;
   EXPECT_FALSE(EncodeJpeg(&word, 650, 650, 0, bytes, error));
-  EXPECT_EQ(error, "Empty JPEG image (DNL not supported)");
+  EXPECT_EQ(error, "Image JPEG vide : le marqueur DNL n'est pas pris en charge (Empty JPEG image (DNL not supported))");
   EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3}));
 }
 

@@ -7,7 +7,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QWindow>
 #include <QToolButton>
 
 #include <memory>
@@ -131,6 +134,87 @@ class ConvertWindowTest : public QObject {
     QCOMPARE(PixelAt(bar, 19, 189), 0xFFBF00u);  // R 0, G 191, B 255
     QCOMPARE(PixelAt(bar, 10, 377), 0u);
     QTRY_COMPARE(QApplication::focusWidget(), Find<QLineEdit>(convert_, "EdRe"));
+  }
+
+  // Owned by the main window as the help and histogram windows are: a tool
+  // window that claims no place above other programs, lets a dialog of the
+  // main window come over it, and lies on the screen whatever the main
+  // window's place.
+  void ToolWindowOfTheMainWindow() {
+    QCOMPARE(convert_->windowType(), Qt::Tool);
+    QCOMPARE(convert_->parentWidget(), main_.get());
+    QVERIFY(!(convert_->windowFlags() & Qt::WindowStaysOnTopHint));
+    QVERIFY(convert_->windowFlags() & Qt::WindowCloseButtonHint);
+    convert_->ShowCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(convert_));
+    QCOMPARE(convert_->windowHandle()->transientParent(), main_->windowHandle());
+    bool seen = false;
+    QTimer::singleShot(0, qApp, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      QVERIFY(modal);
+      seen = true;
+      QVERIFY(!(modal->windowFlags() & Qt::WindowStaysOnTopHint));
+      QTRY_COMPARE(QApplication::activeWindow(), modal);
+      modal->close();
+    });
+    QMessageBox::critical(main_.get(), QStringLiteral("Quorvel"), QStringLiteral("Impossible d'ouvrir x.jpg"));
+    QVERIFY(seen);
+    QVERIFY(convert_->isVisible());
+    // A main window pushed to the screen's corner: centred over it, the
+    // converter would hang off the screen; it is moved onto it.
+    convert_->hide();
+    main_->move(900, 700);
+    convert_->ShowCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(convert_));
+    const QRect screen = convert_->screen()->availableGeometry();
+    QVERIFY(screen.contains(convert_->frameGeometry()));
+    QCOMPARE(convert_->frameGeometry().bottomRight(), screen.bottomRight());
+  }
+
+  // A character that the per-key check refuses empties its field, and the
+  // field says why for two seconds: a note under it and a tinted background.
+  void RefusedTypingShowsWhy() {
+    convert_->ShowCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(convert_));
+    auto* blue = Find<QLineEdit>(convert_, "EdBe");
+    auto* hint = Find<QLabel>(convert_, "LaRefus");
+    const QColor base = blue->palette().color(QPalette::Base);
+    QVERIFY(!hint->isVisible());
+    blue->setFocus();
+    blue->selectAll();
+    QTest::keyClicks(blue, QStringLiteral("-5"));  // "-" refused, then "5"
+    QCOMPARE(blue->text(), QStringLiteral("5"));
+    QVERIFY(hint->isVisible());
+    QCOMPARE(hint->text(), QStringLiteral("Valeur refusée : 0 à 255"));
+    QCOMPARE(hint->x(), blue->x());
+    QVERIFY(hint->y() > blue->geometry().bottom());
+    QVERIFY(convert_->rect().contains(hint->geometry()));
+    QVERIFY(blue->palette().color(QPalette::Base) != base);
+    // Two seconds later both are gone.
+    QTRY_VERIFY_WITH_TIMEOUT(!hint->isVisible(), 6000);
+    QCOMPARE(blue->palette().color(QPalette::Base), base);
+    // "1e2": the "e" empties the field, which says so, and ends as "2".
+    blue->selectAll();
+    QTest::keyClicks(blue, QStringLiteral("1e2"));
+    QCOMPARE(blue->text(), QStringLiteral("2"));
+    QVERIFY(hint->isVisible());
+    // A refusal in another field moves the note there and gives the first
+    // field its colour back.
+    auto* red = Find<QLineEdit>(convert_, "EdRe");
+    red->selectAll();
+    QTest::keyClicks(red, QStringLiteral("x"));
+    QCOMPARE(hint->x(), red->x());
+    QCOMPARE(blue->palette().color(QPalette::Base), base);
+    QVERIFY(red->palette().color(QPalette::Base) != base);
+    QTRY_VERIFY_WITH_TIMEOUT(!hint->isVisible(), 6000);
+    // Clearing a field is no refusal, and a value set by the program neither.
+    red->setText(QStringLiteral("11"));
+    red->selectAll();
+    QTest::keyClick(red, Qt::Key_Backspace);
+    QCOMPARE(red->text(), QString());
+    red->setText(QStringLiteral("11"));
+    QVERIFY(!hint->isVisible());
+    QCOMPARE(red->palette().color(QPalette::Base), base);
   }
 
   void TypingIntoTheFields() {

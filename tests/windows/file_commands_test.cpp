@@ -57,8 +57,6 @@ class ScriptedDialogs : public UserDialogs {
   void ShowError(QWidget*, const QString& message) override { errors.append(message); }
 };
 
-QString SystemMessage(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
-
 // What the error box says: the French line naming the file, then the reason.
 QString Refusal(const char* verb, const QString& file, const QString& reason) {
   return QStringLiteral("Impossible d'%1 %2\n%3").arg(QLatin1String(verb), file, reason);
@@ -321,7 +319,7 @@ void FileCommandsTest::FilesFromOtherEncoders() {
   // changes nothing there.
   QCOMPARE(QString::fromStdString(s.main.Files().openFolder), QDir::cleanPath(kTestData) + QLatin1Char('/'));
   s.Open(kTestData + QStringLiteral("monkey12.jpg"));
-  QCOMPARE(s.dialogs.errors, QStringList{Refusal("ouvrir", "monkey12.jpg", QStringLiteral("Unsupported JPEG data precision 12"))});
+  QCOMPARE(s.dialogs.errors, QStringList{Refusal("ouvrir", "monkey12.jpg", QStringLiteral("Précision des données JPEG non prise en charge : 12 bits (Unsupported JPEG data precision 12)"))});
   QCOMPARE(s.main.Files().currentFileName, std::string("testimgari.jpg"));
 }
 
@@ -417,17 +415,17 @@ void FileCommandsTest::RefusedFilesChangeNothing() {
     QString message;
   };
   const std::vector<Case> cases = {
-      {QStringLiteral("vide.jpg"), {}, QStringLiteral("Empty input file")},
+      {QStringLiteral("vide.jpg"), {}, QStringLiteral("Fichier d'entrée vide (Empty input file)")},
       {QStringLiteral("image.png.jpg"), {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A},
-       QStringLiteral("Not a JPEG file: starts with 0x89 0x50")},
+       QStringLiteral("Ce n'est pas un fichier JPEG : il commence par 0x89 0x50 (Not a JPEG file: starts with 0x89 0x50)")},
       {QStringLiteral("texte.jpg"), std::vector<uint8_t>(text.begin(), text.end()),
-       QStringLiteral("Not a JPEG file: starts with 0x6e 0x6f")},
+       QStringLiteral("Ce n'est pas un fichier JPEG : il commence par 0x6e 0x6f (Not a JPEG file: starts with 0x6e 0x6f)")},
       {QStringLiteral("géante.jpg"), huge,
        QStringLiteral("Image trop grande : 65500 x 65500 pixels (la limite est de 300 mégapixels)")},
       {QStringLiteral("balayages.jpg"), MakeJpeg(small, 64, 64, manyScans),
        QStringLiteral("Trop de passes dans le fichier JPEG (plus de 100)")},
       {QStringLiteral("en-tête coupé.jpg"), std::vector<uint8_t>(baseline.begin(), baseline.begin() + 100),
-       QStringLiteral("JPEG datastream contains no image")},
+       QStringLiteral("Le flux JPEG ne contient aucune image (JPEG datastream contains no image)")},
   };
   const Snapshot before = s.Take();
   for (const Case& c : cases) {
@@ -438,7 +436,7 @@ void FileCommandsTest::RefusedFilesChangeNothing() {
   }
   s.dialogs.errors.clear();
   s.Open(QString::fromStdString(s.dir.File("absente.jpg")));
-  QCOMPARE(s.dialogs.errors, QStringList{Refusal("ouvrir", "absente.jpg", SystemMessage(ENOENT))});
+  QCOMPARE(s.dialogs.errors, QStringList{Refusal("ouvrir", "absente.jpg", QStringLiteral("Fichier ou dossier introuvable"))});
   Session::Compare(s.Take(), before);
   // The next open still starts where the last good file was read.
   QCOMPARE(s.dialogs.openCalls.last().proposed, QStringLiteral("bonne.jpg"));
@@ -573,11 +571,11 @@ void FileCommandsTest::FailedSavesChangeNothing() {
   const Snapshot before = s.Take();
   QVERIFY(QDir().mkpath(QString::fromStdString(s.dir.File("dossier.jpg"))));
   s.Save(QString::fromStdString(s.dir.File("dossier.jpg")));
-  QCOMPARE(s.dialogs.errors, QStringList{Refusal("enregistrer", "dossier.jpg", SystemMessage(EISDIR))});
+  QCOMPARE(s.dialogs.errors, QStringList{Refusal("enregistrer", "dossier.jpg", QStringLiteral("C'est un dossier, pas un fichier"))});
   Session::Compare(s.Take(), before);
   s.dialogs.errors.clear();
   s.Save(QString::fromStdString(s.dir.File("absent/grain-2.jpg")));
-  QCOMPARE(s.dialogs.errors, QStringList{Refusal("enregistrer", "grain-2.jpg", SystemMessage(ENOENT))});
+  QCOMPARE(s.dialogs.errors, QStringList{Refusal("enregistrer", "grain-2.jpg", QStringLiteral("Fichier ou dossier introuvable"))});
   Session::Compare(s.Take(), before);
 
   // A file its owner made read-only stays as it was, and the counter with it.
@@ -586,7 +584,7 @@ void FileCommandsTest::FailedSavesChangeNothing() {
   QCOMPARE(::chmod(kept.c_str(), 0444), 0);
   s.dialogs.errors.clear();
   s.Save(QString::fromStdString(kept));
-  QCOMPARE(s.dialogs.errors, QStringList{Refusal("enregistrer", "garde.jpg", SystemMessage(EACCES))});
+  QCOMPARE(s.dialogs.errors, QStringList{Refusal("enregistrer", "garde.jpg", QStringLiteral("Permission refusée"))});
   Session::Compare(s.Take(), before);
   QVERIFY(ReadBytes(kept) == std::vector<uint8_t>(500, 0x33));
 
@@ -597,7 +595,7 @@ void FileCommandsTest::FailedSavesChangeNothing() {
   const Snapshot empty = s.Take();
   s.dialogs.errors.clear();
   s.Save(QString::fromStdString(s.dir.File("ligne-2.jpg")));
-  QCOMPARE(s.dialogs.errors, QStringList{Refusal("enregistrer", "ligne-2.jpg", QStringLiteral("Empty JPEG image (DNL not supported)"))});
+  QCOMPARE(s.dialogs.errors, QStringList{Refusal("enregistrer", "ligne-2.jpg", QStringLiteral("Image JPEG vide : le marqueur DNL n'est pas pris en charge (Empty JPEG image (DNL not supported))"))});
   Session::Compare(s.Take(), empty);
   QCOMPARE(FolderEntries(s.dir.Path()), (std::vector<std::string>{"dossier.jpg", "garde.jpg", "grain.jpg", "ligne.jpg"}));
 }
@@ -611,7 +609,7 @@ void FileCommandsTest::FullOrReadOnlyDiskChangesNothing() {
   QVERIFY(WriteBytes(disk.File("grain-2.jpg"), old));
   const Snapshot before = s.Take();
   s.Save(QString::fromStdString(disk.File("grain-2.jpg")));
-  QCOMPARE(s.dialogs.errors, QStringList{Refusal("enregistrer", "grain-2.jpg", SystemMessage(ENOSPC))});
+  QCOMPARE(s.dialogs.errors, QStringList{Refusal("enregistrer", "grain-2.jpg", QStringLiteral("Plus de place sur le disque"))});
   Session::Compare(s.Take(), before);
   QVERIFY(ReadBytes(disk.File("grain-2.jpg")) == old);
   QCOMPARE(FolderEntries(disk.Path()), std::vector<std::string>{"grain-2.jpg"});
@@ -619,7 +617,7 @@ void FileCommandsTest::FullOrReadOnlyDiskChangesNothing() {
   QVERIFY(disk.MakeReadOnly());
   s.dialogs.errors.clear();
   s.Save(QString::fromStdString(disk.File("nouvelle.jpg")));
-  QCOMPARE(s.dialogs.errors, QStringList{Refusal("enregistrer", "nouvelle.jpg", SystemMessage(EROFS))});
+  QCOMPARE(s.dialogs.errors, QStringList{Refusal("enregistrer", "nouvelle.jpg", QStringLiteral("Le disque est en lecture seule"))});
   Session::Compare(s.Take(), before);
   QCOMPARE(FolderEntries(disk.Path()), std::vector<std::string>{"grain-2.jpg"});
 }
@@ -742,6 +740,13 @@ void FileCommandsTest::DropRefusesSeveralFilesAFolderOrARemoteFile() {
       {"a remote file", {QUrl(QStringLiteral("https://example.org/photo.jpg"))},
        QStringLiteral("Impossible d'ouvrir https://example.org/photo.jpg\n"
                       "Seuls les fichiers de cet ordinateur peuvent être ouverts.")},
+      // The system's reasons, in French like the rest of the box.
+      {"a file gone since it was dragged", {QUrl::fromLocalFile(QString::fromStdString(s.dir.File("parti.jpg")))},
+       QStringLiteral("Impossible d'ouvrir parti.jpg\nFichier ou dossier introuvable")},
+      {"a path through a file", {QUrl::fromLocalFile(a + QStringLiteral("/c.jpg"))},
+       QStringLiteral("Impossible d'ouvrir c.jpg\nUn élément du chemin n'est pas un dossier")},
+      {"a name too long for the disk", {QUrl::fromLocalFile(QString::fromStdString(s.dir.File(std::string(300, 'n') + ".jpg")))},
+       QStringLiteral("Impossible d'ouvrir %1.jpg\nNom de fichier trop long").arg(QString(300, QLatin1Char('n')))},
   };
   const Snapshot before = s.Take();
   for (const auto& c : cases) {

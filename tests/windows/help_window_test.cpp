@@ -78,14 +78,14 @@ class HelpWindowTest : public QObject {
     auto main = Ready();
     UserDialogs dialogs;
     WhileModal([&] { dialogs.ShowError(main.get(), FailureText(QStringLiteral("Impossible d'ouvrir photo.jpg"),
-                                                                QStringLiteral("Not a JPEG file: starts with 0x6e 0x6f"))); },
+                                                                QStringLiteral("Ce n'est pas un fichier JPEG : il commence par 0x6e 0x6f (Not a JPEG file: starts with 0x6e 0x6f)"))); },
                [&](QWidget* modal) {
                  CheckAboveHelp(*main, modal);
                  auto* box = qobject_cast<QMessageBox*>(modal);
                  QVERIFY(box);
                  QCOMPARE(box->windowTitle(), QStringLiteral("Quorvel"));
                  QCOMPARE(box->text(), QStringLiteral("Impossible d'ouvrir photo.jpg"));
-                 QCOMPARE(box->informativeText(), QStringLiteral("Not a JPEG file: starts with 0x6e 0x6f"));
+                 QCOMPARE(box->informativeText(), QStringLiteral("Ce n'est pas un fichier JPEG : il commence par 0x6e 0x6f (Not a JPEG file: starts with 0x6e 0x6f)"));
                });
   }
 

@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -70,6 +72,10 @@ class KernelPanelTest : public QObject {
     QStringList texts;
     for (int v : k) texts << QString::number(v);
     return texts;
+  }
+  // The box's French lead line naming the cell, then the toolkit's own line.
+  static QString Refused(int c, int r, const QString& line) {
+    return QStringLiteral("Coefficient refusé dans la case de la colonne %1, ligne %2\n").arg(c).arg(r) + line;
   }
   static void Wheel(QWidget* w, int delta) {
     QWheelEvent event(QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta),
@@ -173,7 +179,7 @@ class KernelPanelTest : public QObject {
     const Buffer work = Copy(WorkImage);
     const QStringList shown = Shown(main.get());
     Click(main.get(), "SpeedButton4");
-    QCOMPARE(dialogs_.errors, QStringList{QStringLiteral("\"-\" is an invalid integer")});
+    QCOMPARE(dialogs_.errors, QStringList{Refused(3, 1, QStringLiteral("\"-\" is an invalid integer"))});
     QVERIFY(Same(WorkImage, work));
     QCOMPARE(Shown(main.get()), shown);
     // The cells before the bad one were read.
@@ -182,7 +188,7 @@ class KernelPanelTest : public QObject {
     dialogs_.errors.clear();
     Cell(main.get(), 3, 1)->setText(QStringLiteral("99999999999"));
     Click(main.get(), "SpeedButton4");
-    QCOMPARE(dialogs_.errors, QStringList{QStringLiteral("\"99999999999\" is an invalid integer")});
+    QCOMPARE(dialogs_.errors, QStringList{Refused(3, 1, QStringLiteral("\"99999999999\" is an invalid integer"))});
     QVERIFY(Same(WorkImage, work));
     // With good cells "Valider" applies them and shows item 0.
     Cell(main.get(), 3, 1)->setText(QStringLiteral("-2"));
@@ -199,6 +205,26 @@ class KernelPanelTest : public QObject {
     QVERIFY(Same(WorkImage, expected));
   }
 
+  // In the real box: the French lead line as its text, the toolkit's line
+  // under it, like every other refusal.
+  void RefusalBoxLeadsInFrench() {
+    auto main = Ready();
+    main->SetDialogs(nullptr);
+    Cell(main.get(), 2, 4)->setText(QStringLiteral("5-"));
+    bool seen = false;
+    QTimer::singleShot(0, qApp, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      QVERIFY(box);
+      seen = true;
+      QCOMPARE(box->windowTitle(), QStringLiteral("Quorvel"));
+      QCOMPARE(box->text(), QStringLiteral("Coefficient refusé dans la case de la colonne 2, ligne 4"));
+      QCOMPARE(box->informativeText(), QStringLiteral("\"5-\" is an invalid integer"));
+      box->close();
+    });
+    Click(main.get(), "SpeedButton4");
+    QVERIFY(seen);
+  }
+
   void StepsAndWheel() {
     auto main = Ready();
     QLineEdit* cell = Cell(main.get(), 4, 2);
@@ -211,7 +237,7 @@ class KernelPanelTest : public QObject {
     QCOMPARE(cell->text(), QStringLiteral("998"));
     cell->setText(QStringLiteral("1-2"));
     Click(main.get(), "SpdPlus");
-    QCOMPARE(dialogs_.errors, QStringList{QStringLiteral("\"1-2\" is an invalid integer")});
+    QCOMPARE(dialogs_.errors, QStringList{Refused(4, 2, QStringLiteral("\"1-2\" is an invalid integer"))});
     QCOMPARE(cell->text(), QStringLiteral("1-2"));
     // The wheel steps EdC11 only.
     Wheel(Cell(main.get(), 1, 1), 120);
@@ -220,6 +246,57 @@ class KernelPanelTest : public QObject {
     QCOMPARE(Cell(main.get(), 1, 1)->text(), QStringLiteral("1"));
     Wheel(Cell(main.get(), 2, 1), 120);
     QCOMPARE(Cell(main.get(), 2, 1)->text(), QStringLiteral("0"));
+  }
+
+  // Every value of up to four characters that typing and the step buttons
+  // reach (-999 ... 9999), and the first ones of five, is read in full in the
+  // 26-pixel cell: the text fits the room Qt's line edit gives it, so the
+  // edit never scrolls it. The cell keeps its size and place, and the typed
+  // values keep the caption font.
+  void SteppedValuesReadInFull() {
+    auto main = Ready();
+    QLineEdit* cell = Cell(main.get(), 4, 2);
+    const QRect place = cell->geometry();
+    QCOMPARE(place.size(), QSize(26, 22));
+    const qreal caption = cell->font().pointSizeF();
+    // The edit scrolls a text wider than its room to keep the cursor in
+    // sight: only a text shown whole lets the cursor go from its first
+    // character to its last over exactly the text's advance.
+    auto cursorX = [cell](int position) {
+      cell->setCursorPosition(position);
+      cell->grab();  // lays the line out as a paint does
+      return cell->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    };
+    auto fits = [cell, cursorX] {
+      const int first = cursorX(0), last = cursorX(int(cell->text().size()));
+      const QRect shown = cell->contentsRect();
+      return last - first == QFontMetrics(cell->font()).horizontalAdvance(cell->text()) && first >= shown.left() &&
+             last <= shown.right();
+    };
+    for (int value = -1009; value <= 10009; ++value) {
+      const QString text = QString::number(value);
+      cell->setText(text);
+      if (!fits()) QFAIL(qPrintable(QStringLiteral("\"%1\" is cut at %2 points").arg(text).arg(cell->font().pointSizeF())));
+      if (text.size() <= 3 && cell->font().pointSizeF() != caption)
+        QFAIL(qPrintable(QStringLiteral("\"%1\" lost the caption font").arg(text)));
+    }
+    QCOMPARE(cell->geometry(), place);
+    // Through the step buttons, as a user gets there.
+    cell->setText(QStringLiteral("999"));
+    QCOMPARE(cell->font().pointSizeF(), caption);
+    QTest::mouseClick(cell, Qt::LeftButton);
+    Click(main.get(), "SpdPlus");
+    QCOMPARE(cell->text(), QStringLiteral("1000"));
+    QVERIFY(fits());
+    QVERIFY(cell->font().pointSizeF() < caption);
+    cell->setText(QStringLiteral("-99"));
+    Click(main.get(), "SpdMoins");
+    QCOMPARE(cell->text(), QStringLiteral("-100"));
+    QVERIFY(fits());
+    Click(main.get(), "SpdPlus");
+    QCOMPARE(cell->text(), QStringLiteral("-99"));
+    QCOMPARE(cell->font().pointSizeF(), caption);
+    QCOMPARE(cell->geometry(), place);
   }
 
   void ClearingAppliesNothing() {

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "window_test_support.h"
@@ -32,6 +33,7 @@
 #include "image/transfer.h"
 #include "ops/channels.h"
 #include "ops/hue_bands.h"
+#include "ops/operation_buttons.h"
 #include "ops/percent_bands.h"
 #include "ops/rgb_cube.h"
 #include "ops/tone.h"
@@ -202,6 +204,23 @@ class OperationPanelTest : public QObject {
       QVERIFY2(Same(MemImage, mem), c.name);  // auto-memorise is off
       QCOMPARE(Shown(main.get()), StatisticsOf(WorkImage));
     }
+    // The panel's table holds exactly these buttons, each memorising as the
+    // usual road does: a row added to it cannot go untested.
+    QStringList tableNames, caseNames;
+    for (const Case& c : cases) caseNames << QString::fromUtf8(c.name);
+    auto walk = [&](std::span<const OperationGroup> groups) {
+      for (const OperationGroup& g : groups)
+        for (const OperationButton& b : g.buttons) {
+          tableNames << QString::fromUtf8(b.name);
+          QVERIFY2(b.after == AfterOperation::StatisticsAndMemorise, b.name);
+        }
+    };
+    walk(ReductionGroups);
+    walk(ToneGroups);
+    walk(ContrastGroups);
+    tableNames.sort();
+    caseNames.sort();
+    QCOMPARE(tableNames, caseNames);
     // The picture area shows the last result.
     const QImage shown = main->Picture()->Shown();
     for (int y = 0; y < 650; y += 13)
