@@ -105,6 +105,12 @@ uint32_t* PictureArea::ShownRowForWriting(int y, int& width) {
   return SurfaceRow(shown_, y);
 }
 
+bool PictureArea::SwapShown(QImage& image) {
+  if (image.size() != shown_.size() || image.format() != shown_.format()) return false;
+  shown_.swap(image);
+  return true;
+}
+
 void PictureArea::RepaintShown(int w, int h) {
   const QRect area = QRect(0, 0, w, h) & rect();
   if (!area.isEmpty()) repaint(area);

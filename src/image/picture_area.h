@@ -53,6 +53,9 @@ class PictureArea : public QWidget {
   // past the last row. A command run from the event pump between two rows
   // may replace the shown image, so a writer asks again for every row.
   uint32_t* ShownRowForWriting(int y, int& width);
+  // Takes `image`, of the shown image's size and kind, as the shown image,
+  // and gives back the one it replaces; false (nothing changed) otherwise.
+  bool SwapShown(QImage& image);
   // Puts the top-left w x h of the shown image on screen now, rather than
   // at the next event pump.
   void RepaintShown(int w, int h);

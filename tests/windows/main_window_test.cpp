@@ -331,6 +331,45 @@ class MainWindowTest : public QObject {
     QVERIFY(fromThread.pixel(325, 325) != PictureArea::PanelGrey);
   }
 
+  // A per-pixel frame under a command shows the rows it took as they were
+  // computed; without a command, or when a row is written again after it
+  // was taken, the painting reads WorkImage as it stands. Either way the
+  // picture shown is WorkImage's.
+  void PerPixelRowsShowWorkImageAsItEnds() {
+    struct Case {
+      const char* what;
+      bool command;
+      bool rewriteRowZero;  // row 400 writes row 0 again
+    };
+    for (const Case& c : {Case{"under a command", true, false}, Case{"without a command", false, false},
+                          Case{"a row written again, no command", false, true}}) {
+      auto main = Ready();
+      for (int round = 0; round < 2; ++round) {  // the second round reuses the taken rows' image
+        const uint8_t shade = uint8_t(40 + 100 * round);
+        auto row = [&](int y, int w) {
+          for (int x = 0; x < w; ++x) SetPixel(At(WorkImage, x, y), uint8_t(x), shade, uint8_t(y));
+          if (c.rewriteRowZero && y == 400)
+            for (int x = 0; x < w; ++x) SetPixel(At(WorkImage, x, 0), 9, 9, 9);
+        };
+        if (c.command) {
+          const CommandGuard guard;
+          RunFrame(main->Frame(), row, PerPixelRows);
+        } else {
+          RunFrame(main->Frame(), row, PerPixelRows);
+        }
+        const QImage& shown = main->Picture()->Shown();
+        bool same = shown.size() == QSize(650, 650);
+        for (int y = 0; y < 650 && same; ++y)
+          for (int x = 0; x < 650 && same; ++x) {
+            const PixelRec& p = At(WorkImage, x, y);
+            same = shown.pixel(x, y) == qRgb(p.r, p.g, p.b);
+          }
+        QVERIFY2(same, c.what);
+        QVERIFY2(shown.pixel(5, 0) == (c.rewriteRowZero ? qRgb(9, 9, 9) : qRgb(5, shade, 0)), c.what);
+      }
+    }
+  }
+
   // The picture area hands the painter its shown image in the screen's word
   // order: what it puts on screen is the shown image, pixel for pixel, for a
   // whole repaint and for a part of one.
