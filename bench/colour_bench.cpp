@@ -37,18 +37,21 @@ void BM_HslToRgbAllPixels(benchmark::State& state) {
 }
 BENCHMARK(BM_HslToRgbAllPixels)->Unit(benchmark::kMillisecond);
 
-// The whole plot of one diagram on the full picture, without the window's part.
+// The whole plot of one diagram on the full picture, without the window's
+// part, on one thread (the peer's terms) and shared among up to four (Arg 0:
+// as the program runs it; pin it to four cores to measure that).
 void BM_ChromaticityDiagram(benchmark::State& state) {
   std::vector<uint32_t> surface(649 * 649);
   NullHost host(650, 650);
+  const int32_t threads = state.range(0) == 0 ? DiagramThreads() : int32_t(state.range(0));
   for (auto _ : state) {
     std::fill(surface.begin(), surface.end(), 0xFFFFFFu);
     DrawSpectralLocus(surface.data(), 649, 649);
-    PlotChromaticity(host, 3, surface.data(), 649, 649);
+    PlotChromaticity(host, 3, surface.data(), 649, 649, threads);
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_ChromaticityDiagram)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChromaticityDiagram)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One recalculation of the converter: the chain and its thirty texts.
 void BM_RecalculateConverter(benchmark::State& state) {

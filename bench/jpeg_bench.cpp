@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -103,21 +104,30 @@ BENCHMARK(BM_OpenPhotograph)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// A phone photograph stored sideways (EXIF orientation 6) or upside down (3):
-// the corner that becomes the top-left is decoded again and both pictures turned.
+// A phone photograph stored sideways (EXIF orientation 6, 8), upside down
+// (3) or mirrored (4, 7), against the same file stored upright (1) in the
+// same run: the shown view is one scaled decode, turned afterwards.
 void BM_OpenTurnedPhotograph(benchmark::State& state) {
-  const std::string path = Folder().File("turned-" + std::to_string(state.range(0)) + ".jpg");
-  JpegRecipe recipe;
-  recipe.quality = 90;
-  WriteBytes(path, WithExifOrientation(MakeJpeg(PhotoPicture(4000, 3000), 4000, 3000, recipe),
-                                       uint16_t(state.range(0))));
+  const int w = int(state.range(1)), h = int(state.range(2));
+  const auto orientation = uint16_t(state.range(0));
+  const std::string path = Folder().File("turned-" + std::to_string(w) + "x" + std::to_string(h) + "-" +
+                                         std::to_string(orientation) + ".jpg");
+  {
+    std::ifstream source(PhotoFile(w, h), std::ios::binary);
+    const std::vector<uint8_t> plain((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+    WriteBytes(path, WithExifOrientation(plain, orientation));
+  }
   std::vector<uint32_t> shown(size_t(MaxSide) * MaxSide);
   for (auto _ : state) {
     if (!OpenAndCapture(path, shown)) state.SkipWithError("the photograph did not open");
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_OpenTurnedPhotograph)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenTurnedPhotograph)
+    ->ArgsProduct({{1, 3, 4, 6, 7}, {4000}, {3000}})
+    ->ArgsProduct({{1, 3, 6}, {9504}, {6336}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 std::vector<uint8_t> Noise(int w, int h, bool progressive, bool arithmetic, int scans) {
   std::vector<uint32_t> pixels(size_t(w) * h);
   uint32_t seed = 7;
@@ -150,6 +160,15 @@ const HostileFile kHostile[] = {
     {"grey 12000 x 12000 declared, progressive arithmetic (accepted)", true,
      [] { return DeclaringSize(12000, 12000, 0, true, JpegColour::Grey); }},
     {"baseline 65500 x 4580 declared (accepted)", true, [] { return DeclaringSize(65500, 4580, 1); }},
+    // The slowest walks of declared blocks the decode-time limit lets through, and one it refuses.
+    {"arithmetic 4:2:0 14400 x 14400 declared (accepted)", true, [] { return DeclaringSize(14400, 14400, 1, true); }},
+    {"arithmetic 4:4:4 10000 x 10000 declared (accepted)", true, [] {
+       JpegRecipe r;
+       r.arithmetic = true;
+       r.subsample = false;
+       return DeclaringSize(10000, 10000, r);
+     }},
+    {"arithmetic 4:2:0 17320 x 17320 declared", false, [] { return DeclaringSize(17320, 17320, 1, true); }},
     // The header lies past the first bytes: the file is read whole first.
     {"250 MB of APP15 segments, then 65500 x 65500 declared", false, [] {
        const std::vector<uint8_t> tail = DeclaringSize(65500, 65500, 1);

@@ -10,4 +10,4 @@ if [ -f "$tree/CMakeCache.txt" ] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$'
 fi
 cmake -S . -B "$tree" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release \
   -DQUORVEL_BENCH=OFF -DQUORVEL_TESTS=ON -DQUORVEL_FUZZ=ON >/dev/null
-cmake --build "$tree" -j"$(nproc)" --target quorvel core_tests jpeg_fuzzer
+cmake --build "$tree" -j"$(nproc)" --target quorvel core_tests jpeg_fuzzer picture_fuzzer

@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Quorvel needs, if any is missing: those of
-# the program, and with --tests those of the tests and benchmarks too. Runs
-# apt-get as root, or through sudo. Waits for another apt or dpkg to finish
-# instead of failing, and prints one line per step; apt's own output goes to
-# a log that is shown only when a step fails.
+# the program, with --tests those of the tests and benchmarks too, and with
+# --bench also OpenCV, the peer the benchmark program compares against when
+# it finds it (large, so not part of --tests). Runs apt-get as root, or
+# through sudo. Waits for another apt or dpkg to finish instead of failing,
+# and prints one line per step; apt's own output goes to a log that is shown
+# only when a step fails.
 set -euo pipefail
-packages=(cmake ninja-build g++ qt6-base-dev libjpeg62-turbo-dev fonts-crosextra-caladea libxkbcommon-dev
-          qt6-translations-l10n)
-if [ "${1:-}" = "--tests" ]; then
-  packages+=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick desktop-file-utils
-             openbox clang libclang-rt-14-dev)
-fi
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libjpeg62-turbo-dev libpng-dev liblcms2-dev fonts-crosextra-caladea
+          libxkbcommon-dev qt6-translations-l10n qt6-image-formats-plugins)
+for flag in "$@"; do
+  case "$flag" in
+    --tests) packages+=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick desktop-file-utils
+                        openbox clang libclang-rt-14-dev) ;;
+    --bench) packages+=(libopencv-dev) ;;
+  esac
+done
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,6 +1,7 @@
 // Start: the command line, Qt's French texts, the five windows, the event loop.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <QApplication>
 #include <QStringList>
@@ -17,7 +18,7 @@ constexpr const char kUsage[] =
     "Utilisation : quorvel [FICHIER.jpg]\n"
     "Atelier de couleur et de traitement d'image.\n"
     "\n"
-    "  FICHIER.jpg    image JPEG ouverte au démarrage à la place de l'image intégrée\n"
+    "  FICHIER.jpg    image JPEG, PNG, TIFF ou WebP ouverte au démarrage à la place de l'image intégrée\n"
     "  -h, --help     affiche cette aide et quitte\n"
     "  -v, --version  affiche la version et quitte\n";
 
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
   // Answered, or refused, before the window system is reached, so that they
   // work without a display.
   int pictures = 0;
+  const char* picture = nullptr;  // the name's own bytes: Qt's arguments are decoded text
   bool early = true;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
@@ -80,6 +82,7 @@ int main(int argc, char** argv) {
       i += length - 1;
     } else {
       ++pictures;
+      picture = arg;
     }
   }
   if (pictures > 1) {
@@ -114,7 +117,7 @@ int main(int argc, char** argv) {
 
   TWdMain WdMain;
   fonts.Join();
-  if (!files.isEmpty()) WdMain.SetStartFile(files.first());
+  if (!files.isEmpty() && picture) WdMain.SetStartFile(std::string(picture));
   WdMain.show();
   return app.exec();
 }

@@ -338,7 +338,7 @@ void TWdMain::FormShow() {
   LoadSettings();
   const QString folder = DialogStartFolder(QCoreApplication::applicationDirPath(),
                                           QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
-  files_.openFolder = folder.toStdString();
+  files_.openFolder = QFile::encodeName(folder).toStdString();
   files_.saveFolder = files_.openFolder;
   files_.saveCounter = 2;
   files_.currentFileName = "Oiseau.jpg";
@@ -348,7 +348,7 @@ void TWdMain::FormShow() {
   SetControlsEnabled(false);
   ProgressStart(*this);
   StartCaptureTimer();
-  if (!startFile_.isEmpty()) fileCommands_->OpenPath(startFile_, &startRefusal_);
+  if (!startFile_.empty()) fileCommands_->OpenPath(startFile_, &startRefusal_);
 }
 
 void TWdMain::StartCaptureTimer() { Timer1.start(kCaptureDelayMs); }

@@ -5,6 +5,9 @@
 
 #include <memory>
 
+#include <string>
+
+#include <QFile>
 #include <QMainWindow>
 #include <QTimer>
 
@@ -61,7 +64,9 @@ class TWdMain : public QMainWindow, public FrameHost, public ImageCommands {
   // A picture named on the command line, opened in place of the built-in one
   // by the first display; a refused one leaves the built-in picture, and its
   // message is shown once the window takes input.
-  void SetStartFile(const QString& path) { startFile_ = path; }
+  // The file to open at start, as the bytes of its name.
+  void SetStartFile(const std::string& path) { startFile_ = path; }
+  void SetStartFile(const QString& path) { startFile_ = QFile::encodeName(path).toStdString(); }
 
   // Test hooks: where the setting is kept, the dialogs, and the start timer
   // run at once instead of 600 ms later.
@@ -113,7 +118,7 @@ class TWdMain : public QMainWindow, public FrameHost, public ImageCommands {
   QTimer Timer1;
   FileState files_;
   QString settingsPath_;
-  QString startFile_;
+  std::string startFile_;
   QString startRefusal_;
   std::unique_ptr<UserDialogs> ownDialogs_;
   UserDialogs* dialogs_ = nullptr;

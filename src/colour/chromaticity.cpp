@@ -1,5 +1,12 @@
 #include "colour/chromaticity.h"
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include <sched.h>
+
 #include "colour/round.h"
 
 namespace {
@@ -56,10 +63,15 @@ void DrawSpectralLocus(uint32_t* words, int32_t wd, int32_t hd) {
   }
 }
 
-void PlotChromaticityPlane(int32_t kind, int32_t g, uint32_t* words, int32_t wd, int32_t hd) {
-  const ChromaticityKind* row = KindRow(kind);
-  if (!row || wd <= 0 || hd <= 0 || g < 0 || g > 255) return;
-  const auto& m = row->m;
+namespace {
+
+// The plane's loop over B = b0 .. b1 - 1, written once and compiled for each
+// form below: the same products in the same order (no contraction into
+// fused steps, see the build's flags), so every form plots the same
+// pixels. Keyed, it writes each triple's place in the plotting order, plus
+// one, instead of its colour (see PlotChromaticity).
+__attribute__((always_inline)) inline void PlanePixels(const double (&m)[3][3], int32_t g, int32_t b0, int32_t b1,
+                                                       bool keyed, uint32_t* words, int32_t wd, int32_t hd) {
   ColumnProducts p;
   for (int c = 0; c < 3; ++c)
     for (int v = 0; v < 256; ++v) {
@@ -68,9 +80,8 @@ void PlotChromaticityPlane(int32_t kind, int32_t g, uint32_t* words, int32_t wd,
     }
   const double gx = m[0][1] * g, gy = m[1][1] * g, gz = m[2][1] * g;
   const double sx = wd, sy = hd;
-  const uint32_t plane = uint32_t(g) << 8;
   int32_t index[256];
-  for (int32_t b = 0; b < 256; ++b) {
+  for (int32_t b = b0; b < b1; ++b) {
     const double bx = p.byB[0][b], by = p.byB[1][b], bz = p.byB[2][b];
     // Black, the one triple with a zero sum, lands at the origin.
     const int32_t first = (g == 0 && b == 0) ? 1 : 0;
@@ -88,13 +99,57 @@ void PlotChromaticityPlane(int32_t kind, int32_t g, uint32_t* words, int32_t wd,
       const int32_t py = hd - int32_t(RoundNonNegative(sy * cy * 1.14)) - 10;
       index[r] = (px < wd && py >= 0) ? py * wd + px : -1;
     }
-    const uint32_t colour = (uint32_t(b) << 16) | plane;
+    const uint32_t base = keyed ? ((uint32_t(g) << 16) | (uint32_t(b) << 8)) + 1 : (uint32_t(b) << 16) | (uint32_t(g) << 8);
     for (int32_t r = 0; r < 256; ++r)
-      if (index[r] >= 0) words[index[r]] = colour | uint32_t(r);
+      if (index[r] >= 0) words[index[r]] = base + uint32_t(r);
   }
 }
 
-void PlotChromaticity(FrameHost& host, int32_t kind, uint32_t* words, int32_t wd, int32_t hd) {
+using PlaneFn = void (*)(const double (&)[3][3], int32_t, int32_t, int32_t, bool, uint32_t*, int32_t, int32_t);
+
+void PlanePixelsPlain(const double (&m)[3][3], int32_t g, int32_t b0, int32_t b1, bool keyed, uint32_t* words,
+                      int32_t wd, int32_t hd) {
+  PlanePixels(m, g, b0, b1, keyed, words, wd, hd);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void PlanePixelsAvx2(const double (&m)[3][3], int32_t g, int32_t b0, int32_t b1,
+                                                     bool keyed, uint32_t* words, int32_t wd, int32_t hd) {
+  PlanePixels(m, g, b0, b1, keyed, words, wd, hd);
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512dq"))) void PlanePixelsAvx512(
+    const double (&m)[3][3], int32_t g, int32_t b0, int32_t b1, bool keyed, uint32_t* words, int32_t wd,
+    int32_t hd) {
+  PlanePixels(m, g, b0, b1, keyed, words, wd, hd);
+}
+#endif
+
+PlaneFn PlaneForm(CpuForm form) {
+  form = std::min(form, MachineCpuForm());
+#if defined(__x86_64__)
+  if (form >= CpuForm::kAvx512) return PlanePixelsAvx512;
+  if (form >= CpuForm::kAvx2) return PlanePixelsAvx2;
+#endif
+  return PlanePixelsPlain;
+}
+
+}  // namespace
+
+void PlotChromaticityPlane(int32_t kind, int32_t g, uint32_t* words, int32_t wd, int32_t hd, CpuForm form) {
+  const ChromaticityKind* row = KindRow(kind);
+  if (!row || wd <= 0 || hd <= 0 || g < 0 || g > 255) return;
+  PlaneForm(form)(row->m, g, 0, 256, false, words, wd, hd);
+}
+
+void PlotChromaticityPlane(int32_t kind, int32_t g, uint32_t* words, int32_t wd, int32_t hd) {
+  PlotChromaticityPlane(kind, g, words, wd, hd, ActiveCpuForm());
+}
+
+namespace {
+
+// The plane loop on one thread.
+void PlotPlanes(FrameHost& host, int32_t kind, uint32_t* words, int32_t wd, int32_t hd) {
   DiagramStopFlag = false;
   int32_t g = 0;
   while (!DiagramStopFlag) {
@@ -106,4 +161,91 @@ void PlotChromaticity(FrameHost& host, int32_t kind, uint32_t* words, int32_t wd
       ++g;
     if (!host.ProcessEvents()) break;
   }
+}
+
+// The planes shared out: each plane's B = 0 .. 255 cut into one run of
+// values per thread, every thread writing into its own surface the place of
+// each triple in the plotting order, (G, B, R) read as one number, plus one
+// (0: nothing landed there). A thread's triples come in that order, so its
+// surface keeps the latest of its own; the latest of all, the one the single
+// loop leaves, is the largest over the surfaces. The threads go through the
+// planes at their own pace, without waiting on one another; the window
+// thread colours plane G's progress cell and handles its events once every
+// thread has finished plane G. A diagram stopped there (the window closing)
+// must show planes 0 .. G only, which the threads' surfaces, further on by
+// then, no longer tell: those planes are drawn again on the window thread.
+void PlotPlanesShared(FrameHost& host, int32_t kind, uint32_t* words, int32_t wd, int32_t hd, int32_t threads) {
+  const ChromaticityKind* row = KindRow(kind);
+  const size_t size = size_t(wd) * size_t(hd);
+  static std::vector<std::vector<uint32_t>> keys;
+  if (keys.size() < size_t(threads)) keys.resize(size_t(threads));
+  for (int32_t t = 0; t < threads; ++t) keys[size_t(t)].assign(size, 0);
+  const PlaneFn plane = PlaneForm(ActiveCpuForm());
+  struct alignas(64) Progress {
+    std::atomic<int32_t> planes{0};  // planes finished
+  };
+  std::vector<Progress> progress(static_cast<size_t>(threads));
+  std::atomic<bool> cancel{false};
+  std::vector<std::thread> workers;
+  for (int32_t t = 0; t < threads; ++t)
+    workers.emplace_back([&, t] {
+      const int32_t b0 = 256 * t / threads, b1 = 256 * (t + 1) / threads;
+      std::atomic<int32_t>& done = progress[size_t(t)].planes;
+      for (int32_t g = 0; g < 256 && !cancel.load(std::memory_order_relaxed); ++g) {
+        plane(row->m, g, b0, b1, true, keys[size_t(t)].data(), wd, hd);
+        done.store(g + 1, std::memory_order_release);
+        done.notify_all();
+      }
+    });
+  DiagramStopFlag = false;
+  int32_t g = 0;
+  bool stopped = false;
+  while (!DiagramStopFlag) {
+    for (Progress& p : progress)
+      for (int32_t seen = p.planes.load(std::memory_order_acquire); seen <= g;
+           seen = p.planes.load(std::memory_order_acquire))
+        p.planes.wait(seen, std::memory_order_acquire);
+    PaintProgressCell(host, 1, 255, g);
+    const bool last = g == 255;
+    if (last)
+      DiagramStopFlag = true;
+    else
+      ++g;
+    const bool goOn = host.ProcessEvents();
+    if (!last && (DiagramStopFlag || !goOn)) {
+      stopped = true;  // after plane g - 1
+      break;
+    }
+  }
+  cancel = true;
+  for (std::thread& w : workers) w.join();
+  if (stopped) {
+    for (int32_t p = 0; p < g; ++p) PlotChromaticityPlane(kind, p, words, wd, hd);
+    return;
+  }
+  for (size_t i = 0; i < size; ++i) {
+    uint32_t key = 0;
+    for (int32_t t = 0; t < threads; ++t) key = std::max(key, keys[size_t(t)][i]);
+    if (key == 0) continue;
+    --key;  // G << 16 | B << 8 | R
+    words[i] = (key & 0xFFu) | ((key >> 16) << 8) | (((key >> 8) & 0xFFu) << 16);
+  }
+}
+
+}  // namespace
+
+int32_t DiagramThreads() {
+  cpu_set_t set;
+  int32_t cpus = 1;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = CPU_COUNT(&set);
+  return std::clamp(cpus, 1, 4);
+}
+
+void PlotChromaticity(FrameHost& host, int32_t kind, uint32_t* words, int32_t wd, int32_t hd, int32_t threads) {
+  if (!KindRow(kind) || wd <= 0 || hd <= 0 || threads <= 1) return PlotPlanes(host, kind, words, wd, hd);
+  PlotPlanesShared(host, kind, words, wd, hd, std::min(threads, 256));
+}
+
+void PlotChromaticity(FrameHost& host, int32_t kind, uint32_t* words, int32_t wd, int32_t hd) {
+  PlotChromaticity(host, kind, words, wd, hd, DiagramThreads());
 }

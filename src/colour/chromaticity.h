@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+#include "colour/cpu_form.h"
 #include "image/frame.h"
 
 // Ends a running diagram after its current plane; the main window sets it
@@ -63,10 +64,20 @@ bool ChromaticityPixel(int32_t kind, int32_t r, int32_t g, int32_t b, int32_t wd
 // the surface. Words are row-major, wd to a row.
 void DrawSpectralLocus(uint32_t* words, int32_t wd, int32_t hd);
 
-// Plots the 65,536 triples of plane G in their order.
+// Plots the 65,536 triples of plane G in their order, in the form the run
+// dispatches to, or in a given one (capped by the processor's); every form
+// plots the same pixels.
 void PlotChromaticityPlane(int32_t kind, int32_t g, uint32_t* words, int32_t wd, int32_t hd);
+void PlotChromaticityPlane(int32_t kind, int32_t g, uint32_t* words, int32_t wd, int32_t hd, CpuForm form);
 
 // The plane loop: clears DiagramStopFlag, then for G = 0 .. 255 while the flag
 // is clear: the progress cell of G / 255, the plane, the flag after the last
 // plane, and one event pump. The surface is the caller's; kind 1, 2 or 3.
+// The planes' triples are shared among as many threads as the processors the
+// program may use, up to four; the progress and the events stay on the
+// calling thread, and the pixels are those of the single loop.
 void PlotChromaticity(FrameHost& host, int32_t kind, uint32_t* words, int32_t wd, int32_t hd);
+// The same on a given number of threads (1: the single loop).
+void PlotChromaticity(FrameHost& host, int32_t kind, uint32_t* words, int32_t wd, int32_t hd, int32_t threads);
+// Up to four: the processors this program may run on.
+int32_t DiagramThreads();

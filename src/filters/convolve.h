@@ -19,6 +19,7 @@
 
 #include <cstdint>
 
+#include "colour/cpu_form.h"
 #include "filters/kernel.h"
 #include "image/frame.h"
 
@@ -35,5 +36,13 @@ WindowSumsRgb WindowSums(const ConvKernel& kernel, int32_t x, int32_t y, int32_t
 // One output byte from a channel's sums; level 1 or 2 (any other value is 2).
 uint8_t ConvolvedByte(const WindowSum& sum, int32_t c0, double amplitude, int32_t level);
 
-// The convolution over the image extent, in the frame.
+// The narrowest integer that holds every partial sum of the kernel over bytes.
+enum class SumWidth { k16, k32, k64 };
+SumWidth ConvolutionSumWidth(const ConvKernel& kernel);
+
+// The convolution over the image extent, in the frame, in the form the run
+// dispatches to.
 void Convolve(FrameHost& host, const ConvKernel& kernel, double amplitude, int32_t level);
+// The same in a given form (capped by the processor's): every form gives the
+// same records.
+void Convolve(FrameHost& host, const ConvKernel& kernel, double amplitude, int32_t level, CpuForm form);

@@ -6,9 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "image/picture_load.h"
-#include "image/pixel.h"
-#include "image/resample.h"
 
 namespace {
 
@@ -60,21 +57,6 @@ int32_t OrientationInExif(const uint8_t* block, size_t size) {
   return 1;
 }
 
-DecodedImage UprightRegion(const DecodedImage& region, int32_t fromX, int32_t fromY, int32_t storedW,
-                           int32_t storedH, int32_t orientation, int32_t w, int32_t h) {
-  DecodedImage out;
-  out.width = w;
-  out.height = h;
-  out.pixels.resize(size_t(w) * size_t(h));
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) {
-      int32_t sx, sy;
-      StoredPixelOf(orientation, storedW, storedH, x, y, sx, sy);
-      out.pixels[size_t(y) * w + x] = region.pixels[size_t(sy - fromY) * region.width + (sx - fromX)];
-    }
-  return out;
-}
-
 }  // namespace
 
 int32_t FindExifOrientation(const uint8_t* data, size_t size) {
@@ -114,60 +96,43 @@ void StoredPixelOf(int32_t orientation, int32_t w, int32_t h, int32_t x, int32_t
   }
 }
 
-DecodedImage Upright(const DecodedImage& stored, int32_t orientation) {
-  const bool swap = SwapsSides(orientation);
-  return UprightRegion(stored, 0, 0, stored.width, stored.height, orientation,
-                       swap ? stored.height : stored.width, swap ? stored.width : stored.height);
+StoredRegion StoredRegionOf(int32_t orientation, int32_t storedW, int32_t storedH, int32_t w, int32_t h) {
+  if (w <= 0 || h <= 0) return {};
+  int32_t ax, ay, bx, by;
+  StoredPixelOf(orientation, storedW, storedH, 0, 0, ax, ay);
+  StoredPixelOf(orientation, storedW, storedH, w - 1, h - 1, bx, by);
+  StoredRegion r;
+  r.x = std::min(ax, bx);
+  r.y = std::min(ay, by);
+  r.w = std::max(ax, bx) - r.x + 1;
+  r.h = std::max(ay, by) - r.y + 1;
+  return r;
 }
 
-bool TurnUpright(const uint8_t* data, size_t size, OpenedPicture& picture, std::string& error,
-                 const JpegLimits& limits) {
-  const int32_t orientation = FindExifOrientation(data, size);
-  if (orientation == 1) return true;
-  const int32_t storedW = picture.width, storedH = picture.height;
+DecodedImage UprightRegion(const DecodedImage& region, const StoredRegion& at, int32_t storedW, int32_t storedH,
+                           int32_t orientation, int32_t w, int32_t h) {
+  DecodedImage out;
+  out.width = w;
+  out.height = h;
+  out.pixels.resize(size_t(w) * size_t(h));
+  // Row by row of the output, the stored pixels are walked along a row or a
+  // column of the region: one step each, worked out once per row.
+  for (int32_t y = 0; y < h; ++y) {
+    int32_t sx0, sy0, sx1, sy1;
+    StoredPixelOf(orientation, storedW, storedH, 0, y, sx0, sy0);
+    StoredPixelOf(orientation, storedW, storedH, w > 1 ? 1 : 0, y, sx1, sy1);
+    const ptrdiff_t step = w > 1 ? ptrdiff_t(sy1 - sy0) * region.width + (sx1 - sx0) : 0;
+    const uint32_t* src = region.pixels.data();
+    ptrdiff_t at0 = ptrdiff_t(sy0 - at.y) * region.width + (sx0 - at.x);
+    uint32_t* dst = out.pixels.data() + size_t(y) * w;
+    for (int32_t x = 0; x < w; ++x, at0 += step) dst[x] = src[at0];
+  }
+  return out;
+}
+
+DecodedImage Upright(const DecodedImage& stored, int32_t orientation) {
   const bool swap = SwapsSides(orientation);
-  const int32_t w = swap ? storedH : storedW, h = swap ? storedW : storedH;
-
-  // The unscaled corner: the stored rectangle that becomes the upright top-left.
-  const int32_t cw = std::min(w, MaxSide), ch = std::min(h, MaxSide);
-  DecodedImage corner;
-  int32_t fromX = 0, fromY = 0;
-  if (cw == w && ch == h && picture.topLeft.width == storedW && picture.topLeft.height == storedH) {
-    corner = std::move(picture.topLeft);  // the whole file is already there
-  } else {
-    int32_t ax, ay, bx, by;
-    StoredPixelOf(orientation, storedW, storedH, 0, 0, ax, ay);
-    StoredPixelOf(orientation, storedW, storedH, cw - 1, ch - 1, bx, by);
-    JpegRequest request;
-    request.firstColumn = fromX = std::min(ax, bx);
-    request.firstRow = fromY = std::min(ay, by);
-    request.maxColumns = std::max(ax, bx) - fromX + 1;
-    request.maxRows = std::max(ay, by) - fromY + 1;
-    if (!DecodeJpeg(data, size, request, corner, error, limits)) return false;
-    if (corner.width != request.maxColumns || corner.height != request.maxRows) {
-      error = "Données JPEG corrompues : l'image est plus petite que son en-tête ne l'annonce";
-      return false;
-    }
-  }
-
-  // The whole picture, already scaled to the stored fit, turned; a fit of
-  // the upright size may differ by a few pixels, and is met by a last resize.
-  DecodedImage whole = Upright(picture.whole, orientation);
-  const FrameSize frame = FitPictureArea(w, h);
-  const int32_t areaW = AreaSide(frame.width), areaH = AreaSide(frame.height);
-  if ((whole.width != areaW || whole.height != areaH) && areaW > 0 && areaH > 0) {
-    DecodedImage resized;
-    resized.width = areaW;
-    resized.height = areaH;
-    resized.pixels.resize(size_t(areaW) * size_t(areaH));
-    ResizeWords(View(whole), resized.pixels.data(), areaW, areaW, areaH);
-    whole = std::move(resized);
-  }
-
-  picture.topLeft = UprightRegion(corner, fromX, fromY, storedW, storedH, orientation, cw, ch);
-  picture.whole = std::move(whole);
-  picture.frame = frame;
-  picture.width = w;
-  picture.height = h;
-  return true;
+  const int32_t w = swap ? stored.height : stored.width, h = swap ? stored.width : stored.height;
+  return UprightRegion(stored, StoredRegion{0, 0, stored.width, stored.height}, stored.width, stored.height,
+                       orientation, w, h);
 }

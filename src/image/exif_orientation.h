@@ -11,8 +11,6 @@
 
 #include "image/jpeg_codec.h"
 
-struct OpenedPicture;
-
 // The orientation tag of IFD0 of the first EXIF block, 1 to 8; 1 when the
 // file has none, or when anything on the way to it is out of bounds or
 // malformed. Reads only the markers before the scan data.
@@ -28,9 +26,15 @@ void StoredPixelOf(int32_t orientation, int32_t w, int32_t h, int32_t x, int32_t
 // The upright picture of a whole stored picture.
 DecodedImage Upright(const DecodedImage& stored, int32_t orientation);
 
-// Turns a picture opened as stored (OpenJpegPicture) upright: its size, its
-// fit, its scaled whole and its unscaled top-left corner, which for a large
-// file is decoded again from the stored corner that becomes the top-left.
-// Fails only when that decode fails, with the library's message.
-bool TurnUpright(const uint8_t* data, size_t size, OpenedPicture& picture, std::string& error,
-                 const JpegLimits& limits);
+// The stored rectangle that becomes the top-left w x h of the upright
+// picture (w x h at most the upright size), for a stored picture of
+// storedW x storedH: its first column and row and its size.
+struct StoredRegion {
+  int32_t x = 0, y = 0, w = 0, h = 0;
+};
+StoredRegion StoredRegionOf(int32_t orientation, int32_t storedW, int32_t storedH, int32_t w, int32_t h);
+
+// The upright w x h top-left of a picture, from the stored region
+// StoredRegionOf gave (decoded as region.w x region.h pixels).
+DecodedImage UprightRegion(const DecodedImage& region, const StoredRegion& at, int32_t storedW, int32_t storedH,
+                           int32_t orientation, int32_t w, int32_t h);

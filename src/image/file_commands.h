@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include <QObject>
 #include <QString>
@@ -32,15 +33,21 @@ class FileCommands : public QObject {
 
   void OpenImage();
   // Loads a given file the way OpenImage loads the chosen one: the same
-  // refusals and messages, fit, file state and capture. When refusal is
-  // given, a refusal's text is put there instead of being shown.
-  bool OpenPath(const QString& path, QString* refusal = nullptr);
+  // refusals and messages, fit, file state and capture. path is the file
+  // name's bytes (a Linux name need not be UTF-8). When refusal is given, a
+  // refusal's text is put there instead of being shown, and so is the
+  // notice of a damaged colour profile (the file then opens all the same).
+  bool OpenPath(const std::string& path, QString* refusal = nullptr);
   void SaveImage();
   // A refusal's text (FailureText) in the error box.
   void ShowRefusal(const QString& text);
   void CheckBox1Change(bool checked);
 
   static const QString OpenFilter;
+  // The save dialog's file types, JPEG first, and the rule that picks the
+  // encoder from the chosen name and type.
+  static const QString SaveJpegType, SavePngType, SaveFilter;
+  static bool SavesAsPng(const QString& path, const QString& chosenType);
 
  private:
   QWidget* window_;

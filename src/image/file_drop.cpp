@@ -2,6 +2,10 @@
 // that dragged waits for that answer, and an error box must not hold it up.
 #include "image/file_drop.h"
 
+#include <sys/stat.h>
+
+#include <string>
+
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -47,7 +51,7 @@ void FileDrop::Dropped(const QList<QUrl>& urls) {
   if (guard.Refused()) return;
   if (urls.size() != 1) {
     commands_->ShowRefusal(FailureText(QStringLiteral("Impossible d'ouvrir %1 fichiers à la fois").arg(urls.size()),
-                                       QStringLiteral("Déposez une seule image JPEG.")));
+                                       QStringLiteral("Déposez une seule image JPEG, PNG, TIFF ou WebP.")));
     return;
   }
   const QUrl& url = urls.first();
@@ -56,11 +60,18 @@ void FileDrop::Dropped(const QList<QUrl>& urls) {
                                        QStringLiteral("Seuls les fichiers de cet ordinateur peuvent être ouverts.")));
     return;
   }
-  const QString path = url.toLocalFile();
-  if (QFileInfo(path).isDir()) {
-    commands_->ShowRefusal(FailureText(QStringLiteral("Impossible d'ouvrir le dossier %1").arg(QFileInfo(path).fileName()),
-                                       QStringLiteral("Déposez une image JPEG, pas un dossier.")));
+  const std::string path = LocalFileBytes(url);
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    commands_->ShowRefusal(FailureText(QStringLiteral("Impossible d'ouvrir le dossier %1").arg(QFileInfo(url.toLocalFile()).fileName()),
+                                       QStringLiteral("Déposez une image JPEG, PNG, TIFF ou WebP, pas un dossier.")));
     return;
   }
   commands_->OpenPath(path);
+}
+
+std::string FileDrop::LocalFileBytes(const QUrl& url) {
+  // QUrl keeps a percent-encoded byte that is not UTF-8 encoded, where its
+  // decoded text would have a replacement character.
+  return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
 }

@@ -5,6 +5,8 @@
 // change nothing.
 #pragma once
 
+#include <string>
+
 #include <QList>
 #include <QObject>
 #include <QUrl>
@@ -21,6 +23,10 @@ class FileDrop : public QObject {
 
   // What a drop of these addresses does, run as a command of its own.
   void Dropped(const QList<QUrl>& urls);
+
+  // The bytes of the file name a local file:// address gives, which a
+  // desktop percent-encodes from the name's own bytes.
+  static std::string LocalFileBytes(const QUrl& url);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

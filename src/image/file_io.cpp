@@ -98,7 +98,7 @@ ssize_t ReadUpTo(int fd, uint8_t* data, size_t size) {
 }  // namespace
 
 bool ReadWholeFile(const std::string& path, FileBytes& bytes, std::string& error, uint64_t maxBytes,
-                   const StartCheck& check) {
+                   const StartCheck& check, FileIdentity* identity) {
   // Non-blocking, so that a pipe given this name cannot hang the program.
   Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) return Fail(error, errno);
@@ -110,6 +110,9 @@ bool ReadWholeFile(const std::string& path, FileBytes& bytes, std::string& error
     return false;
   }
   const uint64_t size = uint64_t(st.st_size);
+  if (identity)
+    *identity = {uint64_t(st.st_dev), uint64_t(st.st_ino), size,
+                 int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
   if (size > maxBytes) {
     error = "Fichier trop grand : " + std::to_string(size) + " octets (la limite est de " +
             std::to_string(maxBytes >> 20) + " Mo)";
@@ -166,5 +169,28 @@ bool WriteFileAtomically(const std::string& path, const uint8_t* data, size_t si
     ::unlink(temp.c_str());
     return Fail(error, failure);
   }
+  return true;
+}
+
+bool ReadSameFileAgain(const std::string& path, const FileIdentity& identity, FileBytes& bytes,
+                       std::string& error, bool& gone, bool& changed) {
+  gone = changed = false;
+  struct stat before;
+  if (::stat(path.c_str(), &before) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    gone = true;
+    return false;
+  }
+  FileIdentity now;
+  FileBytes data;
+  if (!ReadWholeFile(path, data, error, MaxReadBytes, {}, &now)) return false;
+  // A file written while it was read is caught too: its time moves.
+  struct stat st;
+  if (!(now == identity) || ::stat(path.c_str(), &st) != 0 || uint64_t(st.st_size) != identity.size ||
+      int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec != identity.modifiedNs ||
+      data.size() != identity.size) {
+    changed = true;
+    return false;
+  }
+  bytes = std::move(data);
   return true;
 }

@@ -44,9 +44,27 @@ using FileBytes = std::vector<uint8_t, UninitialisedAllocator<uint8_t>>;
 using StartCheck = std::function<bool(const uint8_t* start, size_t have, uint64_t fileSize, std::string& error)>;
 constexpr size_t StartBytes = 64 * 1024;
 
-// Reads the file once, into a buffer of its size. path is in the file
-// system's own encoding.
+// What tells one version of a file from another: the same file (device and
+// inode), of the same size, last written at the same moment.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t size = 0;
+  int64_t modifiedNs = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// Reads the file once, into a buffer of its size. path is the file name's
+// own bytes, whatever their encoding. identity, when given, is the file's
+// as it was read.
 bool ReadWholeFile(const std::string& path, FileBytes& bytes, std::string& error,
-                   uint64_t maxBytes = MaxReadBytes, const StartCheck& check = {});
+                   uint64_t maxBytes = MaxReadBytes, const StartCheck& check = {},
+                   FileIdentity* identity = nullptr);
+
+// Reads a file already read once, if it is still that file: false with
+// gone (no file by that name any more) or changed (a file that differs
+// from identity) set, or with the system's message.
+bool ReadSameFileAgain(const std::string& path, const FileIdentity& identity, FileBytes& bytes,
+                       std::string& error, bool& gone, bool& changed);
 
 bool WriteFileAtomically(const std::string& path, const uint8_t* data, size_t size, std::string& error);

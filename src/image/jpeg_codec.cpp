@@ -108,6 +108,14 @@ long long WholeImageBytes(const jpeg_decompress_struct& cinfo) {
   return bytes;
 }
 
+// Every 8 x 8 block of every component, as the frame header declares them.
+long long DeclaredBlocks(const jpeg_decompress_struct& cinfo) {
+  long long blocks = 0;
+  for (int ci = 0; ci < cinfo.num_components; ++ci)
+    blocks += static_cast<long long>(cinfo.comp_info[ci].width_in_blocks) * cinfo.comp_info[ci].height_in_blocks;
+  return blocks;
+}
+
 // The library's row buffers: a few rows of blocks of each component at
 // full width (the context rows of upsampling and smoothing), and a row of
 // output pixels.
@@ -146,6 +154,21 @@ void CheckLimits(jpeg_decompress_struct* cinfo, const JpegLimits& limits, uint64
            w, h, (file + kMegabyte - 1) / kMegabyte, static_cast<long long>(limits.maxProgressiveBytes / kMegabyte));
   const long long bytes = file + WholeImageBytes(*cinfo) + RowBytes(*cinfo);
   if (bytes > limits.maxMemory) RefuseMemory(cinfo, bytes, limits);
+  const int64_t rate = cinfo->arith_code ? (cinfo->progressive_mode ? limits.progressiveArithmeticBlocksPerSecond
+                                                                    : limits.arithmeticBlocksPerSecond)
+                       : cinfo->progressive_mode ? limits.progressiveBlocksPerSecond
+                                                 : 0;
+  const long long blocks = DeclaredBlocks(*cinfo);
+  if (rate > 0 && blocks > 0 && double(blocks) > limits.maxWalkSeconds * double(rate)) {
+    // The largest picture of this file's components and sampling that passes.
+    const double pixels = double(w) * h * limits.maxWalkSeconds * double(rate) / double(blocks);
+    Refuse(common,
+           "Image trop grande : %u x %u pixels en codage %s, dont le décodage prendrait plus de 2 secondes "
+           "(au plus %lld mégapixels pour ce codage)",
+           w, h, cinfo->arith_code ? (cinfo->progressive_mode ? "arithmétique progressif" : "arithmétique")
+                                   : "progressif",
+           static_cast<long long>(pixels / 1e6));
+  }
   // The first scan's header has been read: one scan so far.
   if (rest && MultiScan(*cinfo) && 1 + CountScanMarkers(rest, end, limits.maxScans) > limits.maxScans)
     Refuse(common, kTooManyScans, limits.maxScans);
@@ -276,7 +299,14 @@ bool RunDecode(DecodeJob* job) {
     JSAMPROW target = wide ? wide[0] : reinterpret_cast<JSAMPROW>(row);
     jpeg_read_scanlines(&cinfo, &target, 1);
     if (wide) std::memcpy(row, wide[0] + static_cast<size_t>(skipX) * 4, static_cast<size_t>(keepW) * 4);
-    if (cmyk) CmykToWords(row, keepW, inverted);
+    if (cmyk && job->request.inkToColour) {
+      // Adobe's inverted samples made plain ink first: 255 - v for each byte.
+      if (inverted)
+        for (int32_t x = 0; x < keepW; ++x) row[x] = ~row[x];
+      job->request.inkToColour(job->request.inkContext, row, keepW);
+    } else if (cmyk) {
+      CmykToWords(row, keepW, inverted);
+    }
   }
   // What follows the rows we need (the rest of the file, its end marker) is
   // not read: damage there changes no pixel.

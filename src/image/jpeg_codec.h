@@ -31,6 +31,20 @@ struct JpegLimits {
   // second.
   int64_t maxProgressiveBytes = int64_t(64) << 20;
   int64_t maxArithmeticBytes = int64_t(10) << 20;
+  // A small file may declare a huge picture: the decoder still walks every
+  // 8 x 8 block of every component, data or not, and for arithmetic coding
+  // or several scans that walk is slow. Measured here on files of a few
+  // hundred bytes declaring 25 to 300 megapixels (the slowest of 4:2:0,
+  // 4:4:4, grey and CMYK): 3.3 million blocks a second for arithmetic
+  // coding in one scan, 2.2 million for progressive arithmetic coding and
+  // 3.7 million for progressive Huffman coding. A declared picture whose
+  // walk takes longer than maxWalkSeconds at that rate is refused from its
+  // header, which leaves the rest of the 2 s of an open to the reading, the
+  // data and the capture.
+  double maxWalkSeconds = 1.5;
+  int64_t arithmeticBlocksPerSecond = 3'300'000;
+  int64_t progressiveArithmeticBlocksPerSecond = 2'200'000;
+  int64_t progressiveBlocksPerSecond = 3'700'000;
 };
 
 // Which part of the picture to decode, and at which scale.
@@ -42,6 +56,10 @@ struct JpegRequest {
   int32_t maxColumns = INT32_MAX;  // only the left columns
   int32_t firstRow = 0;            // counted from here (a corner other than the top-left)
   int32_t firstColumn = 0;
+  // For a CMYK or YCCK file: turns each row of ink (C, M, Y, K bytes, 0 =
+  // no ink) into colour words in place, instead of the plain inversion.
+  void (*inkToColour)(const void* context, uint32_t* words, int32_t count) = nullptr;
+  const void* inkContext = nullptr;
 };
 
 // Looks at the first bytes of a file of fileSize bytes before the rest is

@@ -6,6 +6,9 @@
 // costs more than a few megabytes once open. Each is a decode of its own
 // (the corner at full scale, the whole at a reduced one), so an open decodes
 // only the one that is shown, and the other waits until it is asked for.
+// A photo stored turned (EXIF orientation) is made upright first: its
+// upright size is fitted, and each view is one decode of the stored pixels
+// it needs, turned afterwards.
 #pragma once
 
 #include <cstddef>
@@ -17,8 +20,9 @@
 #include "image/resample.h"
 
 struct OpenedPicture {
-  int32_t width = 0;  // the file's own size, shown in PaLa and PaHa
+  int32_t width = 0;  // the file's own size upright, shown in PaLa and PaHa
   int32_t height = 0;
+  int32_t orientation = 1;  // how the stored pixels are turned upright (EXIF, 1 to 8)
   FrameSize frame;        // FitPictureArea of that size
   DecodedImage whole;     // the whole picture scaled to the fitted W x H
   DecodedImage topLeft;   // the file's own pixels from the top-left corner, at most MaxSide x MaxSide
@@ -33,7 +37,8 @@ bool OpenJpegPicture(const uint8_t* data, size_t size, OpenedPicture& out, std::
                      const JpegLimits& limits = {}, PictureViews views = PictureViews::Both);
 
 // The view an open left out, from the same file: the whole picture scaled
-// (stretch) or the corner. On failure returns false with the library's message.
+// (stretch) or the corner, both upright; opened gives the sizes and the
+// orientation. On failure returns false with the library's message.
 bool DecodePictureView(const uint8_t* data, size_t size, const OpenedPicture& opened, bool stretch,
                        DecodedImage& out, std::string& error, const JpegLimits& limits = {});
 

@@ -638,6 +638,55 @@ TEST(ChromaticityDiagram, EqualsTheLiteralLoop) {
   }
 }
 
+// Each form the processor runs (plain, eight and sixteen lanes) plots the
+// literal loop's pixels.
+TEST(ChromaticityDiagram, EveryFormEqualsTheLiteralLoop) {
+  struct Size {
+    int kind, wd, hd;
+  } sizes[] = {{3, 649, 649}, {1, 120, 649}, {2, 49, 11}};
+  for (const Size& s : sizes) {
+    const std::vector<uint32_t> naive = NaiveDiagram(s.kind, s.wd, s.hd);
+    for (const CpuForm form : {CpuForm::kScalar, CpuForm::kAvx2, CpuForm::kAvx512}) {
+      if (MachineCpuForm() < form) continue;
+      SCOPED_TRACE(testing::Message() << CpuFormName(form) << " kind " << s.kind << " " << s.wd << " x "
+                                      << s.hd);
+      std::vector<uint32_t> words(size_t(s.wd) * s.hd, kWhite);
+      DrawSpectralLocus(words.data(), s.wd, s.hd);
+      for (int g = 0; g < 256; ++g) PlotChromaticityPlane(s.kind, g, words.data(), s.wd, s.hd, form);
+      size_t differ = 0;
+      for (size_t i = 0; i < words.size(); ++i) differ += words[i] != naive[i];
+      EXPECT_EQ(differ, 0u);
+    }
+  }
+}
+
+// The planes shared among threads plot the single loop's pixels, also when
+// the window closes part way: the same planes, the same last writer.
+TEST(ChromaticityDiagram, SharedPlanesEqualTheSingleLoop) {
+  struct Case {
+    int kind, wd, hd, stopAfter;
+  } cases[] = {{3, 649, 649, -1}, {1, 300, 200, -1}, {2, 649, 649, 40}, {3, 17, 5, -1}};
+  for (const Case& c : cases) {
+    std::vector<uint32_t> single(size_t(c.wd) * c.hd, kWhite);
+    DrawSpectralLocus(single.data(), c.wd, c.hd);
+    PlaneHost one(c.stopAfter);
+    PlotChromaticity(one, c.kind, single.data(), c.wd, c.hd, 1);
+    for (const int threads : {2, 3, 4}) {
+      SCOPED_TRACE(testing::Message() << "kind " << c.kind << " " << c.wd << " x " << c.hd << " stop "
+                                      << c.stopAfter << ", " << threads << " threads");
+      std::vector<uint32_t> shared(size_t(c.wd) * c.hd, kWhite);
+      DrawSpectralLocus(shared.data(), c.wd, c.hd);
+      PlaneHost host(c.stopAfter);
+      PlotChromaticity(host, c.kind, shared.data(), c.wd, c.hd, threads);
+      EXPECT_EQ(host.pumps, one.pumps);
+      EXPECT_EQ(host.cells, one.cells);
+      size_t differ = 0;
+      for (size_t i = 0; i < shared.size(); ++i) differ += shared[i] != single[i];
+      EXPECT_EQ(differ, 0u);
+    }
+  }
+}
+
 TEST(ChromaticityDiagram, PlaneLoopProgressAndStopFlag) {
   std::vector<uint32_t> words(100 * 100, kWhite);
   {

@@ -136,6 +136,87 @@ TEST(ExifOrientation, EachOfTheEightIsShownUpright) {
   }
 }
 
+// Pictures so narrow that the fit of their stored shape loses a side (a
+// stored 2 x 300 would get an area 0 wide) or gains one, in every
+// orientation: the fit is made for the upright picture, and both views,
+// decoded together or one later, are the upright picture's, never an empty
+// or black strip.
+TEST(ExifOrientation, NarrowPicturesAreFittedUpright) {
+  const struct {
+    int w, h;
+  } sizes[] = {{1, 1}, {2, 1}, {1, 2}, {1, 254}, {2, 300}, {3, 600}, {254, 1}, {300, 2}, {600, 3},
+               {1, 1000}, {1000, 1}, {2, 1300}, {1300, 2}, {3, 2000}, {5, 700}, {700, 5}};
+  for (const auto& [w, h] : sizes) {
+    JpegRecipe r;
+    r.quality = 100;
+    r.subsample = false;
+    const Bytes plain = MakeJpeg(TestPicture(w, h, 3), w, h, r);
+    DecodedImage stored;
+    std::string error;
+    ASSERT_TRUE(DecodeJpeg(plain.data(), plain.size(), stored, error)) << error;
+    for (uint16_t o = 1; o <= 8; ++o) {
+      SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + ", orientation " + std::to_string(o));
+      const Bytes file = WithExifOrientation(plain, o);
+      const DecodedImage upright = Turned(stored, o);
+      const FrameSize fit = FitPictureArea(upright.width, upright.height);
+      const int32_t aw = AreaSide(fit.width), ah = AreaSide(fit.height);
+      std::vector<uint32_t> expectedWhole(size_t(aw) * size_t(ah));
+      ResizeWords(View(upright), expectedWhole.data(), aw, aw, ah);
+      const DecodedImage expectedCorner = Corner(upright, 650, 650);
+      OpenedPicture both, stretched, unstretched;
+      ASSERT_TRUE(OpenJpegPicture(file.data(), file.size(), both, error)) << error;
+      ASSERT_TRUE(OpenJpegPicture(file.data(), file.size(), stretched, error, {}, PictureViews::Stretched));
+      ASSERT_TRUE(OpenJpegPicture(file.data(), file.size(), unstretched, error, {}, PictureViews::Unstretched));
+      DecodedImage laterCorner, laterWhole;
+      ASSERT_TRUE(DecodePictureView(file.data(), file.size(), stretched, false, laterCorner, error)) << error;
+      ASSERT_TRUE(DecodePictureView(file.data(), file.size(), unstretched, true, laterWhole, error)) << error;
+      for (const OpenedPicture* p : {&both, &stretched, &unstretched}) {
+        EXPECT_EQ(p->width, upright.width);
+        EXPECT_EQ(p->height, upright.height);
+        EXPECT_EQ(p->frame.width, fit.width);
+        EXPECT_EQ(p->frame.height, fit.height);
+      }
+      const struct {
+        const char* view;
+        const DecodedImage& whole;
+        const DecodedImage& corner;
+      } views[] = {{"both at once", both.whole, both.topLeft},
+                   {"each alone", stretched.whole, unstretched.topLeft},
+                   {"each later", laterWhole, laterCorner}};
+      for (const auto& v : views) {
+        SCOPED_TRACE(v.view);
+        ASSERT_EQ(v.whole.width, aw);
+        ASSERT_EQ(v.whole.height, ah);
+        // An area with no pixels (a picture 1000 x 1 is fitted to 650 x 0) has nothing to compare.
+        if (aw > 0 && ah > 0) {
+          EXPECT_LT(MeanError(v.whole.pixels, expectedWhole), 2.0);
+        }
+        EXPECT_EQ(v.corner.width, expectedCorner.width);
+        EXPECT_EQ(v.corner.height, expectedCorner.height);
+        EXPECT_TRUE(v.corner.pixels == expectedCorner.pixels);
+      }
+    }
+  }
+}
+
+// The orange strip of 2 x 300 stored turned a quarter: upright 300 x 2,
+// shown 650 x 4 in its own colour, as the same picture stored 300 x 2 is.
+TEST(ExifOrientation, TurnedStripKeepsItsColour) {
+  const uint32_t orange = 255 | 200 << 8 | 0 << 16;
+  const Bytes wide = MakeJpeg(std::vector<uint32_t>(300 * 2, orange), 300, 2);
+  const Bytes turned = WithExifOrientation(MakeJpeg(std::vector<uint32_t>(2 * 300, orange), 2, 300), 6);
+  OpenedPicture a, b;
+  std::string error;
+  ASSERT_TRUE(OpenJpegPicture(wide.data(), wide.size(), a, error)) << error;
+  ASSERT_TRUE(OpenJpegPicture(turned.data(), turned.size(), b, error)) << error;
+  EXPECT_EQ(b.frame.width, a.frame.width);
+  EXPECT_EQ(b.frame.height, a.frame.height);
+  ASSERT_EQ(b.whole.width, 650);
+  ASSERT_EQ(b.whole.height, 4);
+  EXPECT_LT(MeanError(b.whole.pixels, a.whole.pixels), 2.0);
+  EXPECT_LT(MeanError(b.whole.pixels, std::vector<uint32_t>(650 * 4, orange | 0xFF000000u)), 4.0);
+}
+
 TEST(ExifOrientation, DamagedOrAbsurdBlocksAreIgnored) {
   const Bytes plain = MakeJpeg(TestPicture(40, 30), 40, 30);
   Bytes noNull = ExifBlock(false, 0x0112, 3, 1, 6);

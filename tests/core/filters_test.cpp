@@ -296,13 +296,24 @@ Rgb NaiveConvolved(const ConvKernel& kernel, double amplitude, int level, int x,
   return {out[0], out[1], out[2]};
 }
 
+// Every form the processor runs: the plain one, eight and sixteen lanes.
+std::vector<CpuForm> FormsHere() {
+  std::vector<CpuForm> forms;
+  for (const CpuForm f : {CpuForm::kScalar, CpuForm::kAvx2, CpuForm::kAvx512})
+    if (MachineCpuForm() >= f) forms.push_back(f);
+  return forms;
+}
+
 void ExpectConvolution(const ConvKernel& kernel, double amplitude, int level, int w, int h) {
   NullHost host(w, h);
-  Convolve(host, kernel, amplitude, level);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      ASSERT_NO_FATAL_FAILURE(ExpectRecord(x, y, NaiveConvolved(kernel, amplitude, level, x, y, w, h)));
-    }
+  for (const CpuForm form : FormsHere()) {
+    SCOPED_TRACE(CpuFormName(form));
+    Convolve(host, kernel, amplitude, level, form);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        ASSERT_NO_FATAL_FAILURE(ExpectRecord(x, y, NaiveConvolved(kernel, amplitude, level, x, y, w, h)));
+      }
+  }
 }
 
 TEST_F(Filters, ConvolutionEqualsTheNaiveLoop) {
@@ -339,6 +350,45 @@ TEST_F(Filters, ConvolutionWithTypedKernels) {
       SCOPED_TRACE(testing::Message() << "trial " << trial << " level " << level);
       ASSERT_NO_FATAL_FAILURE(ExpectConvolution(k, 1.7, level, 19, 13));
     }
+  }
+}
+
+// The sums run in 16 bits while the running sum cannot leave them, whatever
+// the picture: at the edges of that range, bright and dark pictures push the
+// sums and their extremes to the limit.
+TEST_F(Filters, ConvolutionAtTheEdgesOfTheSumWidths) {
+  const auto centre = [](int32_t k) {
+    ConvKernel kernel{};
+    kernel[12] = k;
+    return kernel;
+  };
+  ConvKernel up128{}, down128{}, both{}, fives{};
+  fives.fill(5);                                   // 125 x 255 up
+  for (int i = 0; i < 16; ++i) up128[size_t(i)] = 8;  // 128 x 255 = 32640 up
+  for (int i = 0; i < 16; ++i) down128[size_t(i)] = -8;
+  for (int i = 0; i < 25; ++i) both[size_t(i)] = i % 2 == 0 ? 10 : -10;  // 130 up, 120 down
+  const struct {
+    const char* what;
+    ConvKernel kernel;
+    SumWidth width;
+  } cases[] = {
+      {"128 up", up128, SumWidth::k16},       {"128 down", down128, SumWidth::k16},
+      {"125 up", fives, SumWidth::k16},       {"centre 128", centre(128), SumWidth::k16},
+      {"centre 129", centre(129), SumWidth::k32}, {"centre -129", centre(-129), SumWidth::k32},
+      {"130 up, 120 down", both, SumWidth::k32},
+      {"centre 8421504", centre(8421504), SumWidth::k32},  // 255 x 8421504 = 2^31 - 128
+      {"centre 8421505", centre(8421505), SumWidth::k64},
+  };
+  std::mt19937 rng(5);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ConvolutionSumWidth(c.kernel), c.width);
+    for (int kind = 0; kind < 3; ++kind) {
+      FillRandom(37, 9, kind, rng);
+      for (const int level : {1, 2}) ASSERT_NO_FATAL_FAILURE(ExpectConvolution(c.kernel, 1.0, level, 37, 9));
+    }
+    Fill(37, 9, [](int, int) { return Rgb{255, 255, 255}; });
+    for (const int level : {1, 2}) ASSERT_NO_FATAL_FAILURE(ExpectConvolution(c.kernel, -0.5, level, 37, 9));
   }
 }
 

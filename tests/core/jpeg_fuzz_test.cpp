@@ -37,6 +37,13 @@ std::vector<Seed> Seeds() {
       make("YCCK", [](JpegRecipe& r) { r.colour = JpegColour::Ycck; }),
       make("100 scans", [](JpegRecipe& r) { r.scans = 100; }),
   };
+  // Turned photos: the fit, the views and the corner all follow the upright size.
+  for (const uint16_t o : {uint16_t(3), uint16_t(5), uint16_t(6), uint16_t(8)}) {
+    JpegRecipe r;
+    r.progressive = o == 8;
+    seeds.push_back({"orientation " + std::to_string(o), WithExifOrientation(MakeJpeg(picture, 70, 45, r), o)});
+  }
+  seeds.push_back({"narrow, orientation 6", WithExifOrientation(MakeJpeg(TestPicture(2, 300), 2, 300), 6)});
   for (const char* file : {"testorig.jpg", "testimgari.jpg", "monkey12.jpg"}) {
     Seed seed{file, {}};
     std::string problem;

@@ -441,6 +441,74 @@ TEST(ReadJpegSize, MemoryNeedFromTheHeader) {
   }
 }
 
+// What the header alone says a decode would take: every block of every
+// component is walked, data or not, and arithmetic coding or several scans
+// make that walk slow. A file of a few hundred bytes may declare 300
+// megapixels: it is refused from its header, from the first bytes already,
+// when the walk would pass its time at the measured rate.
+TEST(ReadJpegSize, DecodeTimeFromTheHeader) {
+  auto declaring = [](int w, int h, bool arithmetic, bool progressive, bool subsample, JpegColour colour) {
+    JpegRecipe r;
+    r.arithmetic = arithmetic;
+    r.progressive = progressive;
+    r.subsample = subsample;
+    r.colour = colour;
+    return DeclaringSize(w, h, r);
+  };
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* message;  // empty: accepted
+    JpegLimits limits = {};
+  } cases[] = {
+      {"arithmetic 4:2:0 14400 x 14400", declaring(14400, 14400, true, false, true, JpegColour::YCbCr), ""},
+      {"arithmetic 4:2:0 14600 x 14600", declaring(14600, 14600, true, false, true, JpegColour::YCbCr),
+       "Image trop grande : 14600 x 14600 pixels en codage arithmétique, dont le décodage prendrait plus de 2 "
+       "secondes (au plus 211 mégapixels pour ce codage)"},
+      {"arithmetic 4:2:0 17320 x 17320", declaring(17320, 17320, true, false, true, JpegColour::YCbCr),
+       "Image trop grande : 17320 x 17320 pixels en codage arithmétique, dont le décodage prendrait plus de 2 "
+       "secondes (au plus 211 mégapixels pour ce codage)"},
+      {"arithmetic 4:4:4 10000 x 10000", declaring(10000, 10000, true, false, false, JpegColour::YCbCr), ""},
+      {"arithmetic 4:4:4 12000 x 12000", declaring(12000, 12000, true, false, false, JpegColour::YCbCr),
+       "Image trop grande : 12000 x 12000 pixels en codage arithmétique, dont le décodage prendrait plus de 2 "
+       "secondes (au plus 105 mégapixels pour ce codage)"},
+      {"arithmetic grey 17320 x 17320", declaring(17320, 17320, true, false, false, JpegColour::Grey), ""},
+      {"arithmetic CMYK 9000 x 9000", declaring(9000, 9000, true, false, false, JpegColour::Cmyk),
+       "Image trop grande : 9000 x 9000 pixels en codage arithmétique, dont le décodage prendrait plus de 2 "
+       "secondes (au plus 79 mégapixels pour ce codage)"},
+      {"progressive arithmetic grey 12000 x 12000", declaring(12000, 12000, true, true, false, JpegColour::Grey), ""},
+      // Several scans keep every coefficient: the memory limit comes first,
+      // and what it lets through is walked in time.
+      {"progressive arithmetic 4:4:4 6900 x 6900", declaring(6900, 6900, true, true, false, JpegColour::YCbCr), ""},
+      {"progressive CMYK 5900 x 5900", declaring(5900, 5900, false, true, false, JpegColour::Cmyk), ""},
+      {"progressive arithmetic 4:4:4 9000 x 9000, memory unbounded",
+       declaring(9000, 9000, true, true, false, JpegColour::YCbCr),
+       "Image trop grande : 9000 x 9000 pixels en codage arithmétique progressif, dont le décodage prendrait plus "
+       "de 2 secondes (au plus 70 mégapixels pour ce codage)",
+       JpegLimits{.maxMemory = int64_t(2) << 30}},
+      {"progressive 4:4:4 12000 x 12000, memory unbounded",
+       declaring(12000, 12000, false, true, false, JpegColour::YCbCr),
+       "Image trop grande : 12000 x 12000 pixels en codage progressif, dont le décodage prendrait plus "
+       "de 2 secondes (au plus 118 mégapixels pour ce codage)",
+       JpegLimits{.maxMemory = int64_t(2) << 30}},
+      // Huffman coding in one scan walks its blocks quickly: only the limits of size and memory apply.
+      {"baseline 4:4:4 17320 x 17320", declaring(17320, 17320, false, false, false, JpegColour::YCbCr), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_LT(c.bytes.size(), 8000u);
+    int32_t w = 0, h = 0;
+    std::string error;
+    EXPECT_EQ(ReadJpegSize(c.bytes.data(), c.bytes.size(), w, h, error, c.limits), *c.message == '\0');
+    EXPECT_EQ(error, c.message);
+    // The first bytes of a longer file say the same.
+    error.clear();
+    EXPECT_EQ(CheckJpegStart(c.bytes.data(), std::min<size_t>(c.bytes.size(), 1000), 1 << 20, error, c.limits),
+              *c.message == '\0');
+    EXPECT_EQ(error, c.message);
+  }
+}
+
 // The first bytes of a file, before the rest is read: what they already show
 // is refused with the message the whole file would get.
 TEST(CheckJpegStart, RefusesFromTheFirstBytes) {

@@ -1,10 +1,12 @@
-// Opens, renders both ways and compares the result with what the header says.
+// Opens, renders both ways and compares the result with what the header
+// and the EXIF orientation say: the opened size is the upright one.
 #include "jpeg_fuzz.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "image/exif_orientation.h"
 #include "image/picture_load.h"
 #include "image/pixel.h"
 
@@ -21,8 +23,11 @@ bool FuzzOneJpeg(const uint8_t* data, size_t size, const JpegLimits& limits) {
   OpenedPicture picture;
   std::string error;
   if (!OpenJpegPicture(data, size, picture, error, limits)) return !error.empty();
-  int32_t w = 0, h = 0;
-  if (!ReadJpegSize(data, size, w, h, error, limits) || w != picture.width || h != picture.height) return false;
+  int32_t storedW = 0, storedH = 0;
+  if (!ReadJpegSize(data, size, storedW, storedH, error, limits)) return false;
+  const bool swap = SwapsSides(FindExifOrientation(data, size));
+  const int32_t w = swap ? storedH : storedW, h = swap ? storedW : storedH;
+  if (w != picture.width || h != picture.height) return false;
   const FrameSize frame = FitPictureArea(w, h);
   if (frame.width != picture.frame.width || frame.height != picture.frame.height) return false;
   const int32_t areaW = AreaSide(frame.width), areaH = AreaSide(frame.height);

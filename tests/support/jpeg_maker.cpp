@@ -149,6 +149,10 @@ std::vector<uint8_t> DeclaringSize(int w, int h, int scans, bool arithmetic, Jpe
   recipe.arithmetic = arithmetic;
   recipe.progressive = scans != 1;
   if (scans > 1) recipe.scans = scans;
+  return DeclaringSize(w, h, recipe);
+}
+
+std::vector<uint8_t> DeclaringSize(int w, int h, const JpegRecipe& recipe) {
   std::vector<uint8_t> bytes = MakeJpeg(TestPicture(16, 16), 16, 16, recipe);
   for (size_t i = 2; i + 9 < bytes.size(); ++i) {
     const uint8_t m = bytes[i + 1];

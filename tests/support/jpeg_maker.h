@@ -43,6 +43,9 @@ uint32_t InkToRgb(uint32_t ink);
 std::vector<uint8_t> DeclaringSize(int w, int h, int scans, bool arithmetic = false,
                                    JpegColour colour = JpegColour::YCbCr);
 
+// The same from a recipe of its own (sampling, colour, coding, scans).
+std::vector<uint8_t> DeclaringSize(int w, int h, const JpegRecipe& recipe);
+
 // Writes bytes to a file; true on success.
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 

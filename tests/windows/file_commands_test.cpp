@@ -10,8 +10,12 @@
 #include <vector>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QBuffer>
+#include <QColorSpace>
 #include <QFileSystemModel>
+#include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -21,11 +25,15 @@
 #include "app/quorvel_main.h"
 #include "image/command_guard.h"
 #include "image/file_commands.h"
+#include "image/file_drop.h"
 #include "image/jpeg_codec.h"
+#include "image/png_codec.h"
 #include "image/picture_area.h"
 #include "image/pixel.h"
 #include "image/resample.h"
+#include "icc_maker.h"
 #include "jpeg_maker.h"
+#include "png_maker.h"
 #include "picture_compare.h"
 #include "scratch_fs.h"
 #include "ui/dialogs.h"
@@ -50,8 +58,11 @@ class ScriptedDialogs : public UserDialogs {
     openCalls.append({folder, proposed, filter});
     return openAnswers.isEmpty() ? QString() : openAnswers.takeFirst();
   }
-  QString ChooseSaveFile(QWidget*, const QString& folder, const QString& proposed) override {
-    saveCalls.append({folder, proposed, {}});
+  QString saveType;  // the file type the save dialog answers with
+  QString ChooseSaveFile(QWidget*, const QString& folder, const QString& proposed, const QString& filter,
+                         QString* chosenType) override {
+    saveCalls.append({folder, proposed, filter});
+    if (chosenType) *chosenType = saveType;
     return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
   }
   void ShowError(QWidget*, const QString& message) override { errors.append(message); }
@@ -232,6 +243,15 @@ class FileCommandsTest : public QObject {
   void DropOpensOneLocalFileLikeTheMenu();
   void DropRefusesSeveralFilesAFolderOrARemoteFile();
   void CommandLineFileReplacesTheBuiltInPicture();
+  void NamesThatAreNotUtf8OpenAndSave();
+  void TheOtherViewReadsTheFileAgain();
+  void PngOpensLikeAJpegFromEveryRoad();
+  void SaveWritesTheChosenType();
+  void PngSavedAndOpenedAgainKeepsEveryRecord();
+  void TheFileNameTellsWhichProfileWasApplied();
+  void TiffAndWebPOpenThroughQtsPlugins();
+  void HostileTiffAndWebPAreRefused();
+  void TiffAndWebPProfilesAreApplied();
 };
 
 void FileCommandsTest::OpenFitsShowsAndCapturesAfterTheTimer() {
@@ -416,8 +436,9 @@ void FileCommandsTest::RefusedFilesChangeNothing() {
   };
   const std::vector<Case> cases = {
       {QStringLiteral("vide.jpg"), {}, QStringLiteral("Fichier d'entrée vide (Empty input file)")},
+      // Read by its first bytes as a PNG, whatever its name says.
       {QStringLiteral("image.png.jpg"), {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A},
-       QStringLiteral("Ce n'est pas un fichier JPEG : il commence par 0x89 0x50 (Not a JPEG file: starts with 0x89 0x50)")},
+       QStringLiteral("Fichier PNG tronqué : l'image s'arrête avant sa fin")},
       {QStringLiteral("texte.jpg"), std::vector<uint8_t>(text.begin(), text.end()),
        QStringLiteral("Ce n'est pas un fichier JPEG : il commence par 0x6e 0x6f (Not a JPEG file: starts with 0x6e 0x6f)")},
       {QStringLiteral("géante.jpg"), huge,
@@ -628,8 +649,11 @@ void FileCommandsTest::OpenDialogShowsJpgInAnyCase() {
     QVERIFY(WriteBytes(dir.File(name), {1}));
   const QString folder = QString::fromStdString(dir.Path());
   const auto dialog = MakeOpenDialog(nullptr, folder, QStringLiteral("*.jpg"), FileCommands::OpenFilter);
-  QCOMPARE(dialog->nameFilters(), (QStringList{QStringLiteral("Fichier Jpg (*.jpg)"),
-                                                QStringLiteral("Fichier Jpeg (*.jpeg *.jpe *.jfif)")}));
+  QCOMPARE(dialog->nameFilters(),
+           (QStringList{QStringLiteral("Fichier Jpg (*.jpg)"), QStringLiteral("Fichier Jpeg (*.jpeg *.jpe *.jfif)"),
+                        QStringLiteral("Fichier PNG (*.png)"), QStringLiteral("Fichier TIFF (*.tif *.tiff)"),
+                        QStringLiteral("Fichier WebP (*.webp)"),
+                        QStringLiteral("Toutes les images (*.jpg *.jpeg *.jpe *.jfif *.png *.tif *.tiff *.webp)")}));
   auto* model = dialog->findChild<QFileSystemModel*>();
   QVERIFY(model);
   const QModelIndex root = model->index(folder);
@@ -647,6 +671,10 @@ void FileCommandsTest::OpenDialogShowsJpgInAnyCase() {
     return listed;
   };
   QTRY_COMPARE(names(), (QStringList{QStringLiteral("G.JFIF"), QStringLiteral("e.jpeg"), QStringLiteral("h.Jpe")}));
+  dialog->selectNameFilter(dialog->nameFilters().at(2));
+  QTRY_COMPARE(names(), (QStringList{QStringLiteral("d.png")}));
+  dialog->selectNameFilter(dialog->nameFilters().at(5));
+  QTRY_COMPARE(names().size(), 7);
 }
 
 void FileCommandsTest::KeysRunTheFileCommandsAndTheHelp() {
@@ -734,9 +762,9 @@ void FileCommandsTest::DropRefusesSeveralFilesAFolderOrARemoteFile() {
     QString message;
   } cases[] = {
       {"two files", {QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)},
-       QStringLiteral("Impossible d'ouvrir 2 fichiers à la fois\nDéposez une seule image JPEG.")},
+       QStringLiteral("Impossible d'ouvrir 2 fichiers à la fois\nDéposez une seule image JPEG, PNG, TIFF ou WebP.")},
       {"a folder", {QUrl::fromLocalFile(QString::fromStdString(s.dir.File("dossier")))},
-       QStringLiteral("Impossible d'ouvrir le dossier dossier\nDéposez une image JPEG, pas un dossier.")},
+       QStringLiteral("Impossible d'ouvrir le dossier dossier\nDéposez une image JPEG, PNG, TIFF ou WebP, pas un dossier.")},
       {"a remote file", {QUrl(QStringLiteral("https://example.org/photo.jpg"))},
        QStringLiteral("Impossible d'ouvrir https://example.org/photo.jpg\n"
                       "Seuls les fichiers de cet ordinateur peuvent être ouverts.")},
@@ -798,5 +826,486 @@ void FileCommandsTest::CommandLineFileReplacesTheBuiltInPicture() {
   QCOMPARE(main.Picture()->ImageHeight(), 650);
 }
 
+// File names are bytes: a Latin-1 name, a folder whose name holds 0xFF,
+// reached through the open dialog (which gives back the name with
+// replacement characters), a drop (a percent-encoded address) and the
+// command line; then the save proposal is built from the same bytes.
+void FileCommandsTest::NamesThatAreNotUtf8OpenAndSave() {
+  const struct {
+    const char* name;
+    std::string folder;  // under the scratch folder, "" for itself
+    std::string file;
+  } cases[] = {
+      {"Latin-1 name", "", "caf\xe9.jpg"},
+      {"folder with 0xFF", "\xff dossier", "photo.jpg"},
+      {"both", "\xff", "\xe9t\xe9 \xfe.jpg"},
+  };
+  enum class Road { Dialog, Drop, CommandLine };
+  for (const auto& c : cases)
+    for (Road road : {Road::Dialog, Road::Drop, Road::CommandLine}) {
+      const char* roadName = road == Road::Dialog ? "dialog" : road == Road::Drop ? "drop" : "command line";
+      qInfo("%s by %s", c.name, roadName);
+      ScratchDir dir;
+      const std::string folder = dir.Path() + "/" + (c.folder.empty() ? "" : c.folder + "/");
+      if (!c.folder.empty()) QVERIFY(::mkdir(folder.c_str(), 0700) == 0);
+      const std::string path = folder + c.file;
+      QVERIFY(WriteBytes(path, MakeJpeg(TestPicture(300, 200), 300, 200)));
+      ScriptedDialogs dialogs;
+      TWdMain main;
+      main.SetSettingsPath(QString::fromStdString(dir.File("Quorvel.ini")));
+      main.SetDialogs(&dialogs);
+      if (road == Road::CommandLine) main.SetStartFile(path);
+      main.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&main));
+      main.RunStartTimerNow();
+      if (road == Road::Dialog) {
+        dialogs.openAnswers = {ShownName(path)};
+        QVERIFY(dialogs.openAnswers.first().contains(QChar(0xFFFD)));
+        main.findChild<QToolButton*>(QStringLiteral("SpBLoad"))->click();
+      } else if (road == Road::Drop) {
+        const QUrl url = QUrl::fromEncoded("file://" + QByteArray::fromStdString(path).toPercentEncoding("/"));
+        QCOMPARE(FileDrop::LocalFileBytes(url), path);
+        Drop(main, {url});
+      }
+      QCOMPARE(dialogs.errors, QStringList());
+      QCOMPARE(main.findChild<QLabel*>(QStringLiteral("PaLa"))->text(), QStringLiteral("300"));
+      QCOMPARE(main.Files().currentFileName, c.file);
+      QCOMPARE(main.Files().openFolder, folder);
+      // The field shows the name as well as it can.
+      QCOMPARE(main.findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(), ShownName(c.file));
+      // The proposal, accepted as the dialog shows it, writes under the same bytes.
+      const std::string proposed = c.file.substr(0, c.file.rfind('.')) + "-2.jpg";
+      dialogs.saveAnswers = {ShownName(folder + proposed)};
+      main.findChild<QAction*>(QStringLiteral("MenuItem5"))->trigger();
+      QCOMPARE(dialogs.errors, QStringList());
+      QCOMPARE(dialogs.saveCalls.size(), 1);
+      QCOMPARE(dialogs.saveCalls[0].proposed, ShownName(proposed));
+      struct stat st;
+      QVERIFY(::stat((folder + proposed).c_str(), &st) == 0);
+      QCOMPARE(main.Files().saveFolder, folder);
+    }
+  // Two names that show alike cannot be told apart from the dialog's text.
+  Session s;
+  const std::string a = s.dir.Path() + "/caf\xe9.jpg", b = s.dir.Path() + "/caf\xe8.jpg";
+  QVERIFY(WriteBytes(a, MakeJpeg(TestPicture(30, 20), 30, 20)) && WriteBytes(b, MakeJpeg(TestPicture(30, 20), 30, 20)));
+  s.Open(ShownName(a));
+  QCOMPARE(s.dialogs.errors.size(), 1);
+  QVERIFY(s.dialogs.errors.first().startsWith(QStringLiteral("Impossible d'ouvrir caf\uFFFD.jpg\nPlusieurs fichiers")));
+}
+
+// An open keeps no copy of the file: the view not yet shown reads it again
+// when the "Stretch" box asks for it, and says so when the file is gone or
+// has changed (the area then shows the panel grey).
+void FileCommandsTest::TheOtherViewReadsTheFileAgain() {
+  const struct {
+    const char* name;
+    int change;  // 0 none, 1 removed, 2 rewritten, 3 replaced by another file
+    const char* reason;
+  } cases[] = {
+      {"unchanged", 0, nullptr},
+      {"removed", 1, "Le fichier n'existe plus à cet endroit depuis son ouverture."},
+      {"rewritten", 2, "Le fichier a été modifié depuis son ouverture ; ouvrez-le de nouveau."},
+      {"replaced", 3, "Le fichier a été modifié depuis son ouverture ; ouvrez-le de nouveau."},
+  };
+  for (const auto& c : cases)
+    for (bool startStretched : {true, false}) {
+      qInfo("%s, stretch %s at the open", c.name, startStretched ? "on" : "off");
+      Session s;
+      QCheckBox* stretch = s.Find<QCheckBox>("CheckBox1");
+      if (!startStretched) stretch->click();
+      const std::vector<uint8_t> bytes = MakeJpeg(TestPicture(1300, 976), 1300, 976);
+      const QString path = Write(s.dir, QStringLiteral("grande.jpg"), bytes);
+      s.Open(path);
+      QVERIFY(s.dialogs.errors.isEmpty());
+      if (c.change == 1) QVERIFY(QFile::remove(path));
+      if (c.change == 2) {
+        std::vector<uint8_t> other = MakeJpeg(TestPicture(1300, 976, 9), 1300, 976);
+        // Written in place: the same file, another size and time.
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(f.write(reinterpret_cast<const char*>(other.data()), qint64(other.size())) == qint64(other.size()));
+      }
+      if (c.change == 3) {
+        // Another file of the same bytes moved over it.
+        Write(s.dir, QStringLiteral("copie.jpg"), bytes);
+        QVERIFY(::rename(Local(QString::fromStdString(s.dir.File("copie.jpg"))).c_str(), Local(path).c_str()) == 0);
+      }
+      stretch->click();
+      if (!c.reason) {
+        QVERIFY(s.dialogs.errors.isEmpty());
+        const DecodedImage full = DecodeFile(path);
+        const QImage shown = s.Area().Shown();
+        if (startStretched) {
+          std::vector<uint32_t> corner;
+          for (int y = 0; y < 488; ++y)
+            for (int x = 0; x < 650; ++x) corner.push_back(full.pixels[size_t(y) * 1300 + x]);
+          QCOMPARE(ShownWords(shown), corner);
+        } else {
+          QVERIFY(MeanError(ShownWords(shown), Scaled(full.pixels, 1300, 976, 650, 488)) < 1.0);
+        }
+        continue;
+      }
+      const QString what = startStretched ? QStringLiteral("afficher à sa taille") : QStringLiteral("afficher en entier");
+      QCOMPARE(s.dialogs.errors,
+               QStringList{QStringLiteral("Impossible de relire grande.jpg pour l'%1\n%2").arg(what, QString::fromUtf8(c.reason))});
+      const QImage shown = s.Area().Shown();
+      QCOMPARE(ShownWords(shown), std::vector<uint32_t>(size_t(shown.width()) * shown.height(), 0xFFD2D2D2u));
+      // Asked once: going back and forth shows the view that was decoded, and no second message.
+      stretch->click();
+      stretch->click();
+      QCOMPARE(s.dialogs.errors.size(), 1);
+    }
+}
+
 QTEST_MAIN(FileCommandsTest)
+namespace {
+
+std::vector<uint8_t> ReadFile(const QString& path) { return ReadBytes(Local(path)); }
+
+bool IsPng(const std::vector<uint8_t>& bytes) { return IsPngStart(bytes.data(), bytes.size()); }
+
+// Every record over W x H: the colour word and the values measured from it.
+std::vector<PixelRec> Records(const ImageBuffer& buffer, int w, int h) {
+  std::vector<PixelRec> out;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) out.push_back(At(buffer, x, y));
+  return out;
+}
+
+bool SameRecords(const std::vector<PixelRec>& a, const std::vector<PixelRec>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].colour != b[i].colour || a[i].r != b[i].r || a[i].g != b[i].g || a[i].b != b[i].b ||
+        a[i].h != b[i].h || a[i].s != b[i].s || a[i].l != b[i].l)
+      return false;
+  return true;
+}
+
+}  // namespace
+
+// A 16-bit RGBA PNG through the dialog, a drop and the command line: the
+// same fit, pictures and capture as the plain decode says.
+void FileCommandsTest::PngOpensLikeAJpegFromEveryRoad() {
+  const int w = 1300, h = 976;
+  const std::vector<uint32_t> colours = TestPicture(w, h);
+  std::vector<uint16_t> samples;
+  for (int i = 0; i < w * h; ++i) {
+    const uint32_t c = colours[i];
+    for (int k = 0; k < 3; ++k) samples.push_back(uint16_t(((c >> (8 * k)) & 0xFF) * 257 + (i + k) % 200));
+    samples.push_back(uint16_t(65535 - (i % 7) * 3000));
+  }
+  PngRecipe recipe;
+  recipe.colourType = 6;
+  recipe.depth = 16;
+  const std::vector<uint8_t> png = MakePng(samples, w, h, recipe);
+  DecodedImage decoded;
+  std::string error;
+  QVERIFY(DecodePng(png.data(), png.size(), decoded, error));
+
+  Session byMenu, byDrop;
+  // Named for another kind: the first bytes decide.
+  const QString path = Write(byMenu.dir, QStringLiteral("transparente.jpg"), png);
+  byMenu.Open(path);
+  QVERIFY2(byMenu.dialogs.errors.isEmpty(), qPrintable(byMenu.dialogs.errors.join(QLatin1Char('|'))));
+  QCOMPARE(byMenu.Label("PaLa"), QStringLiteral("1300"));
+  QCOMPARE(byMenu.Label("PaHa"), QStringLiteral("976"));
+  QCOMPARE(byMenu.AreaSize(), QSize(650, 488));
+  QCOMPARE(ShownWords(byMenu.Area().Shown()), Scaled(decoded.pixels, w, h, 650, 488));
+  byMenu.main.RunStartTimerNow();
+  QCOMPARE(byMenu.Captured(), Scaled(decoded.pixels, w, h, 650, 488));
+  // With "Stretch" off, the file's own pixels from the corner.
+  byMenu.Find<QCheckBox>("CheckBox1")->click();
+  const QImage corner = byMenu.Area().Shown();
+  for (int y = 0; y < 488; y += 37)
+    for (int x = 0; x < 650; x += 41) QCOMPARE(SurfaceRow(corner, y)[x] | 0xFF000000u, decoded.pixels[size_t(y) * w + x]);
+  byMenu.Find<QCheckBox>("CheckBox1")->click();
+
+  Drop(byDrop.main, {QUrl::fromLocalFile(path)});
+  QVERIFY(byDrop.dialogs.errors.isEmpty());
+  byDrop.main.RunStartTimerNow();
+  Session::Compare(byDrop.Take(), byMenu.Take());
+
+  ScriptedDialogs dialogs;
+  TWdMain main;
+  main.SetSettingsPath(QString::fromStdString(byMenu.dir.File("Quorvel.ini")));
+  main.SetDialogs(&dialogs);
+  main.SetStartFile(path);
+  main.show();
+  main.RunStartTimerNow();
+  QVERIFY(dialogs.errors.isEmpty());
+  QCOMPARE(main.Picture()->ImageHeight(), 488);
+  QVERIFY(main.Picture()->Shown() == byMenu.Area().Shown());
+}
+
+// The type chosen in the dialog, unless the typed name's extension names
+// the other one; the same refusals as a JPEG save.
+void FileCommandsTest::SaveWritesTheChosenType() {
+  Session s;
+  const QString folder = QString::fromStdString(s.dir.Path()) + QLatin1Char('/');
+  const struct {
+    const char* name;
+    const QString& type;
+    bool png;
+  } cases[] = {
+      {"a.png", FileCommands::SavePngType, true},      {"b", FileCommands::SavePngType, true},
+      {"c.PNG", FileCommands::SaveJpegType, true},     {"d.jpg", FileCommands::SavePngType, false},
+      {"e", FileCommands::SaveJpegType, false},        {"f.jpeg", FileCommands::SaveJpegType, false},
+      {"g.tif", FileCommands::SavePngType, true},
+  };
+  const QImage shown = s.Area().Shown().copy();
+  for (const auto& c : cases) {
+    s.dialogs.saveType = c.type;
+    s.Save(folder + QLatin1String(c.name));
+    QVERIFY2(s.dialogs.errors.isEmpty(), c.name);
+    QCOMPARE(s.dialogs.saveCalls.last().filter, FileCommands::SaveFilter);
+    const std::vector<uint8_t> bytes = ReadFile(folder + QLatin1String(c.name));
+    QVERIFY2(IsPng(bytes) == c.png, c.name);
+    if (c.png) {
+      DecodedImage back;
+      std::string error;
+      QVERIFY(DecodePng(bytes.data(), bytes.size(), back, error));
+      QCOMPARE(back.pixels, ShownWords(shown));
+    }
+  }
+  QCOMPARE(s.main.Files().saveCounter, 2 + int(std::size(cases)));
+  // A folder that is gone: refused, and nothing moves.
+  s.dialogs.saveType = FileCommands::SavePngType;
+  const Snapshot before = s.Take();
+  s.Save(folder + QStringLiteral("parti/x.png"));
+  QCOMPARE(s.dialogs.errors, QStringList{Refusal("enregistrer", QStringLiteral("x.png"), QStringLiteral("Fichier ou dossier introuvable"))});
+  Session::Compare(s.Take(), before);
+}
+
+// Whatever an operation leaves in the picture area, saved as a PNG and
+// opened again, is captured into the very records it came from.
+void FileCommandsTest::PngSavedAndOpenedAgainKeepsEveryRecord() {
+  Session s;
+  const QString folder = QString::fromStdString(s.dir.Path()) + QLatin1Char('/');
+  s.dialogs.saveType = FileCommands::SavePngType;
+  const QString start = folder + QStringLiteral("depart.png");
+  s.Save(start);
+  using Step = std::function<void()>;
+  auto click = [&s](const char* name) -> Step { return [&s, name] { s.Find<QToolButton>(name)->click(); }; };
+  auto entry = [&s](const char* name) -> Step { return [&s, name] { s.Find<QAction>(name)->trigger(); }; };
+  struct Case {
+    std::string name;
+    Step step;
+  };
+  std::vector<Case> cases;
+  for (const char* b : {"Spdn1", "Spdn2", "Spdn9", "Spdn12", "Spdn15", "Spdn24", "Spdn48", "Spdn96",
+                        "SpeedButton26", "SpeedButton27", "SpeedButton28", "SpeedButton29", "SpeedButton50",
+                        "SpeedButton30", "SpeedButton31", "SpeedButton32", "SpeedButton33", "SpeedButton34",
+                        "SpeedButton37", "SpeedButton38", "SpeedButton39", "SpeedButton40", "SpeedButton41",
+                        "SpeedButton42", "SpeedButton45", "SpeedButton46", "SpeedButton47", "SpeedButton48",
+                        "SpeedButton49", "SpeedButton52", "SpeedButton35", "SpeedButton44", "SpeedButton36",
+                        "SpeedButton1", "SpeedButton2", "SpeedButton6", "SpeedButton7", "SpeedButton10",
+                        "SpeedButton13", "SpeedButton15", "SpeedButton17", "SpeedButton14", "SpeedButton3",
+                        "SpeedButton4"})
+    cases.push_back({b, click(b)});
+  for (const char* m : {"MenuItem34", "MenuItem35", "MenuItem36", "MenuItem40", "MenuItem41", "MenuItem42"})
+    cases.push_back({m, entry(m)});
+  for (int preset = 1; preset <= 27; ++preset)
+    cases.push_back({"CbMatrices " + std::to_string(preset),
+                     [&s, preset] { s.Find<QComboBox>("CbMatrices")->setCurrentIndex(preset); }});
+  cases.push_back({"ComboBox6", [&s] { s.Find<QComboBox>("ComboBox6")->setCurrentIndex(4); }});
+  int index = 0;
+  for (const Case& c : cases) {
+    s.Open(start);
+    s.main.RunStartTimerNow();
+    QVERIFY2(s.dialogs.errors.isEmpty(), c.name.c_str());
+    c.step();
+    const int w = s.Area().ImageWidth(), h = s.Area().ImageHeight();
+    const std::vector<PixelRec> result = Records(WorkImage, w, h);
+    const QString saved = folder + QStringLiteral("resultat-%1.png").arg(index++);
+    s.Save(saved);
+    s.Open(saved);
+    s.main.RunStartTimerNow();
+    QVERIFY2(s.dialogs.errors.isEmpty(), c.name.c_str());
+    QCOMPARE(s.AreaSize(), QSize(w, h));
+    QVERIFY2(SameRecords(Records(OrigImage, w, h), result), c.name.c_str());
+  }
+}
+
+void FileCommandsTest::TheFileNameTellsWhichProfileWasApplied() {
+  Session s;
+  auto* edit1 = s.Find<QLineEdit>("Edit1");
+  QCOMPARE(edit1->toolTip(), QStringLiteral("Profil : aucun (sRGB supposé)"));
+  const std::vector<uint8_t> jpeg = MakeJpeg(TestPicture(300, 200), 300, 200);
+  const std::vector<uint8_t> p3 = MakeProfile(TestProfile::DisplayP3, "Display P3");
+  s.Open(Write(s.dir, QStringLiteral("p3.jpg"), WithJpegProfile(jpeg, p3, 2, {2, 1})));
+  QVERIFY(s.dialogs.errors.isEmpty());
+  QCOMPARE(edit1->toolTip(), QStringLiteral("Profil : Display P3 → sRGB"));
+  // Shown converted, and captured as shown.
+  s.main.RunStartTimerNow();
+  QCOMPARE(s.Captured(), ShownWords(s.Area().Shown()));
+
+  s.Open(Write(s.dir, QStringLiteral("srgb.jpg"), WithJpegProfile(jpeg, MakeProfile(TestProfile::Srgb, "sRGB"))));
+  QCOMPARE(edit1->toolTip(), QStringLiteral("Profil : sRGB"));
+
+  std::vector<uint8_t> cut(p3.begin(), p3.begin() + long(p3.size()) / 2);
+  const QString damaged = Write(s.dir, QStringLiteral("abîmé.jpg"), WithJpegProfile(jpeg, cut));
+  s.Open(damaged);
+  QCOMPARE(s.dialogs.errors,
+           QStringList{QStringLiteral("Profil de couleur ignoré dans abîmé.jpg\nLe profil de couleur intégré à "
+                                      "l'image est endommagé : elle est montrée comme une image sRGB, sans conversion.")});
+  QCOMPARE(s.Edit1(), QStringLiteral("abîmé.jpg"));
+  QCOMPARE(edit1->toolTip(), QStringLiteral("Profil : endommagé, ignoré (sRGB supposé)"));
+  // The picture is the file's own samples, as with no profile at all.
+  const QImage shown = s.Area().Shown().copy();
+  s.main.RunStartTimerNow();
+  QCOMPARE(s.dialogs.errors.size(), 1);  // told once
+  s.Find<QCheckBox>("CheckBox1")->click();  // the other view, decoded now
+  s.Find<QCheckBox>("CheckBox1")->click();
+  QCOMPARE(s.dialogs.errors.size(), 1);
+  s.Open(Write(s.dir, QStringLiteral("sans.jpg"), jpeg));
+  QVERIFY(s.Area().Shown() == shown);
+  QCOMPARE(edit1->toolTip(), QStringLiteral("Profil : aucun (sRGB supposé)"));
+}
+
+namespace {
+
+std::vector<uint8_t> Encoded(const QImage& image, const char* format, int quality = -1) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, format);
+  if (quality >= 0) writer.setQuality(quality);
+  if (!writer.write(image)) qFatal("cannot write %s: %s", format, qPrintable(writer.errorString()));
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+QImage ImageOf(const std::vector<uint32_t>& words, int w, int h) {
+  QImage image(w, h, QImage::Format_RGBA8888);
+  for (int y = 0; y < h; ++y) std::memcpy(image.scanLine(y), words.data() + size_t(y) * w, size_t(w) * 4);
+  return image;
+}
+
+void Add16(std::vector<uint8_t>& b, uint16_t v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)}); }
+void Add32(std::vector<uint8_t>& b, uint32_t v) {
+  b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
+}
+
+// A little-endian TIFF of pages pages, each a 1 x 1 grey pixel sharing one strip.
+std::vector<uint8_t> TiffOfPages(int pages) {
+  std::vector<uint8_t> b = {'I', 'I', 42, 0};
+  Add32(b, 9);
+  b.push_back(128);  // the strip, at offset 8
+  for (int p = 0; p < pages; ++p) {
+    const uint32_t start = uint32_t(b.size());
+    const struct {
+      uint16_t tag, type;
+      uint32_t value;
+    } entries[] = {{256, 3, 1}, {257, 3, 1}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1},
+                   {273, 4, 8}, {277, 3, 1}, {278, 3, 1}, {279, 4, 1}};
+    Add16(b, uint16_t(std::size(entries)));
+    for (const auto& e : entries) {
+      Add16(b, e.tag);
+      Add16(b, e.type);
+      Add32(b, 1);
+      Add32(b, e.value);
+    }
+    Add32(b, p + 1 < pages ? start + 2 + 12 * uint32_t(std::size(entries)) + 4 : 0);
+  }
+  return b;
+}
+
+// A WebP whose extended header declares a canvas of w x h and holds no picture.
+std::vector<uint8_t> LyingWebP(uint32_t w, uint32_t h) {
+  std::vector<uint8_t> b = {'R', 'I', 'F', 'F'};
+  Add32(b, 4 + 8 + 10);
+  b.insert(b.end(), {'W', 'E', 'B', 'P', 'V', 'P', '8', 'X'});
+  Add32(b, 10);
+  b.insert(b.end(), {0, 0, 0, 0});
+  for (uint32_t v : {w - 1, h - 1}) b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16)});
+  return b;
+}
+
+}  // namespace
+
+void FileCommandsTest::TiffAndWebPOpenThroughQtsPlugins() {
+  const int w = 1300, h = 976;
+  std::vector<uint32_t> words = TestPicture(w, h);
+  for (uint32_t& c : words) c |= 0xFF000000u;
+  const std::vector<uint32_t> expected = Scaled(words, w, h, 650, 488);
+  // A transparent corner pixel shows white.
+  std::vector<uint32_t> clear = words;
+  clear[0] = 0x00123456u;
+  const struct {
+    const char* name;
+    std::vector<uint8_t> file;
+  } cases[] = {
+      {"image.tif", Encoded(ImageOf(clear, w, h), "tiff")},
+      {"image.webp", Encoded(ImageOf(clear, w, h), "webp", 100)},  // quality 100: lossless
+  };
+  for (const auto& c : cases) {
+    Session s;
+    s.Open(Write(s.dir, QString::fromUtf8(c.name), c.file));
+    QVERIFY2(s.dialogs.errors.isEmpty(), qPrintable(s.dialogs.errors.join(QLatin1Char('|'))));
+    QCOMPARE(s.Label("PaLa"), QStringLiteral("1300"));
+    QCOMPARE(s.AreaSize(), QSize(650, 488));
+    std::vector<uint32_t> white = words;
+    white[0] = 0xFFFFFFFFu;
+    QCOMPARE(ShownWords(s.Area().Shown()), Scaled(white, w, h, 650, 488));
+    s.Find<QCheckBox>("CheckBox1")->click();
+    QCOMPARE(SurfaceRow(s.Area().Shown(), 0)[0] | 0xFF000000u, 0xFFFFFFFFu);
+    QCOMPARE(SurfaceRow(s.Area().Shown(), 5)[7] | 0xFF000000u, words[size_t(5) * w + 7]);
+    s.main.RunStartTimerNow();
+    QCOMPARE(s.dialogs.errors.size(), 0);
+  }
+}
+
+void FileCommandsTest::HostileTiffAndWebPAreRefused() {
+  Session s;
+  const struct {
+    const char* name;
+    std::vector<uint8_t> file;
+    QString reason;
+  } cases[] = {
+      {"pages.tif", TiffOfPages(1000), QStringLiteral("Fichier TIFF de 1000 pages refusé (la limite est de 100)")},
+      {"menteuse.webp", LyingWebP(16384, 16384),
+       QStringLiteral("Image trop grande : 16384 x 16384 pixels, dont le décodage demande 3073 Mo (la limite est de 300 Mo)")},
+      {"coupée.webp", LyingWebP(64, 64), QString()},
+      {"vide.tif", {'I', 'I', 42, 0, 0xFF, 0xFF, 0, 0}, QString()},
+  };
+  for (const auto& c : cases) {
+    const Snapshot before = s.Take();
+    s.dialogs.errors.clear();
+    s.Open(Write(s.dir, QString::fromUtf8(c.name), c.file));
+    QVERIFY2(s.dialogs.errors.size() == 1, c.name);
+    const QString head = QStringLiteral("Impossible d'ouvrir %1\n").arg(QString::fromUtf8(c.name));
+    QVERIFY2(s.dialogs.errors.first().startsWith(head), qPrintable(s.dialogs.errors.first()));
+    if (!c.reason.isEmpty()) QCOMPARE(s.dialogs.errors.first(), head + c.reason);
+    Session::Compare(s.Take(), before);
+  }
+  // A TIFF of a few pages shows its first.
+  const std::vector<uint8_t> few = TiffOfPages(3);
+  s.dialogs.errors.clear();
+  s.Open(Write(s.dir, QStringLiteral("trois.tif"), few));
+  QVERIFY2(s.dialogs.errors.isEmpty(), qPrintable(s.dialogs.errors.join(QLatin1Char('|'))));
+  QCOMPARE(s.Label("PaLa"), QStringLiteral("1"));
+}
+
+// The profile Qt's plugins read from the file goes through Little CMS like
+// a JPEG's, after the fit.
+void FileCommandsTest::TiffAndWebPProfilesAreApplied() {
+  const int w = 300, h = 200;
+  std::vector<uint32_t> words = TestPicture(w, h);
+  for (uint32_t& c : words) c |= 0xFF000000u;
+  const std::vector<uint8_t> p3 = MakeProfile(TestProfile::DisplayP3, "Display P3");
+  for (const char* format : {"tiff", "webp"}) {
+    QImage image = ImageOf(words, w, h);
+    QImage tagged = image;
+    tagged.setColorSpace(QColorSpace::fromIccProfile(QByteArray(reinterpret_cast<const char*>(p3.data()), qsizetype(p3.size()))));
+    Session s;
+    const QString suffix = QString::fromUtf8(format);
+    s.Open(Write(s.dir, QStringLiteral("sans.") + suffix, Encoded(image, format, 100)));
+    const std::vector<uint32_t> plain = ShownWords(s.Area().Shown());
+    s.Open(Write(s.dir, QStringLiteral("p3.") + suffix, Encoded(tagged, format, 100)));
+    QVERIFY2(s.dialogs.errors.isEmpty(), format);
+    QCOMPARE(s.Find<QLineEdit>("Edit1")->toolTip(), QStringLiteral("Profil : Display P3 → sRGB"));
+    QCOMPARE(ShownWords(s.Area().Shown()),
+             LittleCmsToSrgb(p3, plain, false, 1 /* relative colorimetric */, 0x2000 /* black-point compensation */));
+  }
+}
+
 #include "file_commands_test.moc"

@@ -157,6 +157,7 @@ class FilterGroupsTest : public QObject {
       Click(main.get(), "SpeedButton4");
       presets->setCurrentIndex(5);
       sizes->setCurrentIndex(9);
+      Find<QCheckBox>(main.get(), "CheckBox1")->click();  // "Stretch" would redraw the picture
     });
     probe.start();
     sizes->setCurrentIndex(3);
@@ -166,6 +167,7 @@ class FilterGroupsTest : public QObject {
     QVERIFY(Same(WorkImage, expected));
     QCOMPARE(sizes->currentIndex(), 3);
     QCOMPARE(presets->currentIndex(), 0);
+    QVERIFY(Find<QCheckBox>(main.get(), "CheckBox1")->isChecked());
   }
 
   // A list without a selection runs nothing.
