@@ -58,6 +58,9 @@ case "$button" in
   *) echo "click-latency: unknown button $button" >&2; exit 2 ;;
 esac
 recall=(896 69)             # "Img initiale"
+# The reference has one operation button, where "Nég." lies: its click is
+# the toolkit's own whatever button Quorvel's is.
+reference_at=(923 401)
 
 [ -x "$program" ] || tools/build.sh
 [ -x "$reference" ] || tools/build.sh --tests
@@ -102,13 +105,13 @@ printf '[Init]\nAide=1\n' >"$work/Quorvel.ini"
 # clicks TITLE COMMAND...: starts the program, times the clicks, ends it;
 # prints the helper's lines and leaves the median in $median.
 clicks_of() {
-  local title=$1
-  shift
+  local title=$1 x=$2 y=$3
+  shift 3
   (cd "$work" && exec "$@" >>"${QUORVEL_PROGRAM_LOG:-$work/program.log}" 2>&1) &
   app_pid=$!
   # Quorvel's start timer captures the picture 600 ms after the first display.
   sleep 2
-  "$helper" "$title" "${at[@]}" "${recall[@]}" "$clicks" | tee "$work/clicks.txt"
+  "$helper" "$title" "$x" "$y" "${recall[@]}" "$clicks" | tee "$work/clicks.txt"
   kill "$app_pid" 2>/dev/null || true
   wait "$app_pid" 2>/dev/null || true
   app_pid=""
@@ -120,10 +123,10 @@ ours=()
 theirs=()
 for round in $(seq 1 "$rounds"); do
   echo "click-latency: round $round, Quorvel"
-  clicks_of 'Quorvel 2.0.9' ./quorvel
+  clicks_of 'Quorvel 2.0.9' "${at[@]}" ./quorvel
   ours+=("$median")
   echo "click-latency: round $round, the Qt reference"
-  clicks_of 'Qt reference' ./qt_reference picture.jpg
+  clicks_of 'Qt reference' "${reference_at[@]}" ./qt_reference picture.jpg
   theirs+=("$median")
 done
 

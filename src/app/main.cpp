@@ -7,7 +7,10 @@
 #include <QStringList>
 
 #include "app/qt_french.h"
+#include "app/start_picture_job.h"
 #include "app/quorvel_main.h"
+#include "image/pixel.h"
+#include "ui/font_warmup.h"
 
 namespace {
 
@@ -87,6 +90,10 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // The start picture is decoded and rendered, and fontconfig reads its
+  // caches, while the toolkit starts and the windows are built.
+  BeginStartPicture(MaxSide, MaxSide);
+  FontConfigWarmup fonts;
   QApplication app(argc, argv);  // takes Qt's own options (-platform, ...) out of the arguments
   QCoreApplication::setApplicationName(QStringLiteral("quorvel"));
   InstallQtFrench(app);
@@ -109,6 +116,7 @@ int main(int argc, char** argv) {
   }
 
   TWdMain WdMain;
+  fonts.Join();
   if (!files.isEmpty() && picture) WdMain.SetStartFile(std::string(picture));
   WdMain.show();
   return app.exec();

@@ -23,7 +23,7 @@
 #include "app/button_names.h"
 #include "app/main_menu.h"
 #include "app/quorvel_Aide.h"
-#include "app/start_picture.h"
+#include "app/start_picture_job.h"
 #include "app/settings.h"
 #include "colour/chromaticity.h"
 #include "colour/chromaticity_diagram.h"
@@ -57,20 +57,22 @@ constexpr int kCaptureDelayMs = 600;
 // How soon a capture that found a command running looks again.
 constexpr int kCaptureRetryMs = 50;
 
-// The built-in picture, compiled into the program, decoded like any file.
-// Should it ever fail, the reason goes to stderr and, once the window is
-// up, to the user: an empty grey area must never pass for the picture.
-QImage StartPicture(QString& refusal) {
-  DecodedImage decoded;
-  std::string error;
-  if (StartPictureJpegSize() == 0 || !DecodeJpeg(StartPictureJpeg(), StartPictureJpegSize(), decoded, error)) {
-    if (error.empty()) error = "aucun octet";
-    std::fprintf(stderr, "quorvel: the built-in picture cannot be decoded: %s\n", error.c_str());
+// The built-in picture, compiled into the program, decoded like any file
+// (on the thread main() started, when it did). Should it ever fail, the
+// reason goes to stderr and, once the window is up, to the user: an empty
+// grey area must never pass for the picture.
+void ShowStartPicture(PictureArea& area, QString& refusal) {
+  StartPictureRender r = TakeStartPicture(area.ImageWidth(), area.ImageHeight());
+  if (!r.decoded) {
+    if (r.error.empty()) r.error = "aucun octet";
+    std::fprintf(stderr, "quorvel: the built-in picture cannot be decoded: %s\n", r.error.c_str());
     refusal = QStringLiteral("L'image intégrée est illisible : le programme est mal construit.\n") +
-              QString::fromStdString(error);
-    return {};
+              QString::fromStdString(r.error);
+    area.SetLoadedPicture(QImage());
+    return;
   }
-  return SurfaceFromDecoded(std::move(decoded));
+  const QImage picture = SurfaceFromDecoded(std::move(r.picture));
+  area.SetRenderedPicture(picture, SurfaceFromDecoded(std::move(r.shown)));
 }
 
 }  // namespace
@@ -105,7 +107,7 @@ TWdMain::TWdMain()
                              Bevel::Lowered);
   paImg1->setLineWidth(2);
   picture_ = new PictureArea(paImg1);
-  picture_->SetLoadedPicture(StartPicture(startRefusal_));
+  ShowStartPicture(*picture_, startRefusal_);
 
   pa10_ = MakePanel(client, "Pa10", QRect(658, 34, 192, 592), kPanelCream);
   kernel_ = new KernelPanel(pa10_, *this, [this]() -> UserDialogs& { return *dialogs_; });
@@ -190,6 +192,7 @@ void TWdMain::BuildMenu() {
 bool TWdMain::ProcessEvents() {
   // With nothing pending the pump returns at once; anything that arrives
   // wakes the next row's pump.
+  wait_->ShowIfDue();
   if (pending_.Pending()) {
     QCoreApplication::processEvents();
     pending_.AfterPass();
@@ -221,9 +224,9 @@ void TWdMain::SetControlsEnabled(bool enabled) {
 
 int32_t TWdMain::ImageWidth() { return picture_->ImageWidth(); }
 int32_t TWdMain::ImageHeight() { return picture_->ImageHeight(); }
-void TWdMain::ShowProgress() { wait_->ShowCentred(); }
+void TWdMain::ShowProgress() { wait_->ShowCentredSoon(); }
 void TWdMain::SetProgressCell(int32_t cell, uint32_t colour) { wait_->SetCell(cell, colour); }
-void TWdMain::HideProgress() { wait_->hide(); }
+void TWdMain::HideProgress() { wait_->HideProgress(); }
 
 // ---- transfers between the picture area and the buffers ----
 
@@ -233,10 +236,36 @@ void TWdMain::CaptureImage() {
   ::CaptureImage(SurfaceRow(shown, 0), SurfaceStride(shown), shown.width(), shown.height(), *this);
 }
 
+void TWdMain::RowFinished(int32_t y, int32_t w) {
+  // Only under a command: no other command can then write WorkImage or the
+  // shown image between a row and the painting. Rows come in order from 0.
+  if (y == 0) {
+    const QImage& shown = picture_->Shown();
+    finishing_ = CommandGuard::Running() && !shown.isNull() && w == shown.width();
+    finishedRows_ = 0;
+    if (finishing_ && (finished_.size() != shown.size() || finished_.format() != shown.format()))
+      finished_ = QImage(shown.size(), shown.format());
+  }
+  if (!finishing_ || y != finishedRows_ || y >= finished_.height()) {
+    finishing_ = false;
+    return;
+  }
+  ::PaintBufferRow(SurfaceRow(finished_, y), y, w);
+  ++finishedRows_;
+}
+
 void TWdMain::PaintBuffer(int32_t w, int32_t h) {
+  if (w <= 0 || h <= 0) return;
+  // The rows of a per-pixel operation were taken as they were computed and
+  // cover the shown image: it is swapped in whole.
+  const bool finished = std::exchange(finishing_, false) && finishedRows_ == h &&
+                        finished_.width() == w && finished_.height() == h;
+  if (finished && picture_->SwapShown(finished_)) {
+    picture_->RepaintShown(w, h);
+    return;
+  }
   // Straight into the shown image, one row between two event pumps, then on
   // screen at once: no surface of its own and no second copy.
-  if (w <= 0 || h <= 0) return;
   for (int32_t y = 0; y < h; ++y) {
     int width = 0;
     if (uint32_t* row = picture_->ShownRowForWriting(y, width)) ::PaintBufferRow(row, y, qMin(w, width));

@@ -47,6 +47,7 @@ class TWdMain : public QMainWindow, public FrameHost, public ImageCommands {
   void SetProgressCell(int32_t cell, uint32_t colour) override;
   void HideProgress() override;
   void PaintWorkImage(int32_t w, int32_t h) override { PaintBuffer(w, h); }
+  void RowFinished(int32_t y, int32_t w) override;
 
   // The commands panels call.
   FrameHost& Frame() override { return *this; }
@@ -122,6 +123,11 @@ class TWdMain : public QMainWindow, public FrameHost, public ImageCommands {
   std::unique_ptr<UserDialogs> ownDialogs_;
   UserDialogs* dialogs_ = nullptr;
   PendingEvents pending_;
+  // The finished rows of a per-pixel operation, taken as they are computed;
+  // the painting shows them in place of the shown image when they cover it.
+  QImage finished_;
+  int32_t finishedRows_ = 0;
+  bool finishing_ = false;
   bool shownOnce_ = false;
   bool closing_ = false;
   bool quietLock_ = false;  // the panels locked with their repaints held back

@@ -53,6 +53,7 @@ void RunFrame(FrameHost& host, RowFn row, const void* context, FrameOptions opti
     // The row's one event pump follows its work, so the new cell shows with it.
     if (total > 0) PaintProgressCell(host, 1, total, y);
     row(context, y, w);
+    if (options.rowsFinal) host.RowFinished(y, w);
     if (!host.ProcessEvents()) break;
   }
   host.PaintWorkImage(w, h);

@@ -24,6 +24,10 @@ class FrameHost : public EventPump {
   virtual void SetProgressCell(int32_t cell, uint32_t colour) = 0;  // cell 1..42
   virtual void HideProgress() = 0;
   virtual void PaintWorkImage(int32_t w, int32_t h) = 0;
+  // Row y of WorkImage is computed and final (see FrameOptions::rowsFinal):
+  // a host may take its colour words for the painting now, while they are
+  // in the cache, rather than read all 650 columns again once the rows end.
+  virtual void RowFinished(int32_t /*y*/, int32_t /*w*/) {}
 
  protected:
   ~FrameHost() = default;
@@ -70,7 +74,12 @@ void ProgressStart(FrameHost& host);
 struct FrameOptions {
   bool lockControls = true;     // steps 1 and 8
   int32_t progressRowsLess = 0;  // the progress total is H minus this
+  // Each row writes its own row of WorkImage from MemImage and nothing
+  // else, so that once computed it does not change before the painting:
+  // true of the per-pixel operations, not of the in-place filters.
+  bool rowsFinal = false;
 };
+constexpr FrameOptions PerPixelRows{.rowsFinal = true};
 
 // The per-row work of an operation: compute row y of WorkImage over w columns.
 using RowFn = void (*)(const void* context, int32_t y, int32_t w);

@@ -50,6 +50,16 @@ void PictureArea::SetLoadedPicture(const QImage& whole, const QImage& topLeft) {
   RenderLoaded();
 }
 
+void PictureArea::SetRenderedPicture(const QImage& picture, const QImage& rendered) {
+  if (!stretch_ || rendered.size() != size() || rendered.format() != QImage::Format_RGBX8888)
+    return SetLoadedPicture(picture);
+  decodeView_ = {};
+  pendingView_ = false;
+  whole_ = topLeft_ = AsSurface(picture);
+  shown_ = rendered;
+  update();
+}
+
 void PictureArea::LoadPicture(int frameWidth, int frameHeight, const QImage& whole, const QImage& topLeft,
                               ViewDecoder decodeView) {
   Resize(frameWidth, frameHeight);
@@ -95,6 +105,12 @@ uint32_t* PictureArea::ShownRowForWriting(int y, int& width) {
   return SurfaceRow(shown_, y);
 }
 
+bool PictureArea::SwapShown(QImage& image) {
+  if (image.size() != shown_.size() || image.format() != shown_.format()) return false;
+  shown_.swap(image);
+  return true;
+}
+
 void PictureArea::RepaintShown(int w, int h) {
   const QRect area = QRect(0, 0, w, h) & rect();
   if (!area.isEmpty()) repaint(area);
@@ -103,7 +119,12 @@ void PictureArea::RepaintShown(int w, int h) {
 void PictureArea::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRect area = event->rect();
-  painter.drawImage(area.topLeft(), shown_, area);
+  if (shown_.format() != QImage::Format_RGBX8888) {
+    painter.drawImage(area.topLeft(), shown_, area);
+    return;
+  }
+  SurfaceToScreen(shown_, area, screen_);
+  painter.drawImage(area.topLeft(), screen_, area);
 }
 
 void PictureArea::mouseMoveEvent(QMouseEvent* event) {

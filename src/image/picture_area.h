@@ -27,6 +27,10 @@ class PictureArea : public QWidget {
 
   void SetLoadedPicture(const QImage& picture) { SetLoadedPicture(picture, picture); }
   void SetLoadedPicture(const QImage& whole, const QImage& topLeft);
+  // The picture with its view already rendered at this area's size with
+  // stretch on (the start picture, rendered off the window thread); a view
+  // of another size, or with stretch off, is rendered here as above.
+  void SetRenderedPicture(const QImage& picture, const QImage& rendered);
   // Makes the view of a picture that an open left out (true: the whole
   // picture for the stretched display), or a null image when it cannot.
   using ViewDecoder = std::function<QImage(bool stretch)>;
@@ -49,6 +53,9 @@ class PictureArea : public QWidget {
   // past the last row. A command run from the event pump between two rows
   // may replace the shown image, so a writer asks again for every row.
   uint32_t* ShownRowForWriting(int y, int& width);
+  // Takes `image`, of the shown image's size and kind, as the shown image,
+  // and gives back the one it replaces; false (nothing changed) otherwise.
+  bool SwapShown(QImage& image);
   // Puts the top-left w x h of the shown image on screen now, rather than
   // at the next event pump.
   void RepaintShown(int w, int h);
@@ -75,4 +82,5 @@ class PictureArea : public QWidget {
   bool pendingStretch_ = false;
   bool stretch_ = true;
   QImage shown_;
+  QImage screen_;  // what paintEvent hands the painter: shown_ in the screen's word order
 };

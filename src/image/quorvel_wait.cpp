@@ -62,7 +62,19 @@ void TWdWait::RepaintChangedCells() {
 
 uint32_t TWdWait::CellColour(int cell) const { return cells_[cell - 1]->Colour(); }
 
+void TWdWait::ShowCentredSoon() {
+  showAsked_ = true;
+  askedAt_.start();
+  ShowIfDue();
+}
+
+void TWdWait::HideProgress() {
+  showAsked_ = false;
+  hide();
+}
+
 void TWdWait::ShowCentred() {
+  showAsked_ = false;
   const QRect m = main_->frameGeometry();
   move(m.x() + (m.width() - width()) / 2, m.y() + (m.height() - height()) / 2);
   RepaintChangedCells();

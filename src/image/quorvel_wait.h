@@ -36,6 +36,22 @@ class TWdWait : public QWidget {
   uint32_t CellColour(int cell) const;
   void ShowCentred();
 
+  // The operation frame's show: the window is mapped only once the
+  // operation has run for ShowDelayMs. An operation that ends within a
+  // display frame would map, paint and unmap a window the screen never
+  // shows for a whole frame, and that cost more than the rows it ran over.
+  void ShowCentredSoon();
+  // Shows the window if it was asked for and its delay has passed; cheap
+  // enough for every row's event pump.
+  void ShowIfDue() {
+    if (showAsked_ && askedAt_.elapsed() >= showDelayMs_) ShowCentred();
+  }
+  // Hides the window, or forgets that it was asked for.
+  void HideProgress();
+  int ShowDelayMs() const { return showDelayMs_; }
+  // Test hook: 0 maps the window as soon as the frame asks.
+  void SetShowDelayMs(int ms) { showDelayMs_ = ms; }
+
  private:
   static constexpr int kFrameMs = 16;
   void RepaintChangedCells();
@@ -45,4 +61,7 @@ class TWdWait : public QWidget {
   std::array<bool, 42> changed_{};
   QElapsedTimer sinceRepaint_;
   QTimer repaintTimer_;
+  int showDelayMs_ = kFrameMs;
+  bool showAsked_ = false;
+  QElapsedTimer askedAt_;
 };

@@ -63,7 +63,10 @@ PendingEvents::PendingEvents() {
 
 bool PendingEvents::Pending() {
   if (!usable_ || fdCount_ == 0) return true;
-  if (NowNs() >= deadlineNs_) return true;
+  const int64_t now = NowNs();
+  if (now >= deadlineNs_) return true;
+  if (now < nextPollNs_) return false;
+  nextPollNs_ = now + kPollEveryNs;
   return ::poll(fds_, nfds_t(fdCount_), 0) != 0;
 }
 

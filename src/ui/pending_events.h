@@ -6,7 +6,12 @@
 // file descriptor (an input event read by the platform's reader thread, an
 // event posted from any thread, this thread included), and the next timer is
 // known after each pass; so between two passes the check is one poll of
-// those descriptors and one read of the clock.
+// those descriptors and one read of the clock. The poll is a system call,
+// and at 650 rows of two microseconds it was a third of an operation's
+// time: it is asked at most once every kPollEveryNs, so something arriving
+// by a descriptor (input, a posted event) waits at most that long, a
+// twentieth of a millisecond, against the sixteen of a display frame. A
+// timer that falls due is seen by the clock alone, at the first row after.
 //
 // Where the event loop is not the GLib one this is built on, or GLib's entry
 // points are not found, every check answers yes and each row pumps as before.
@@ -26,6 +31,9 @@ class PendingEvents {
   // time to its next timer again.
   void AfterPass();
 
+  // Something that arrives by a descriptor is seen within this time.
+  static constexpr int64_t kPollEveryNs = 50'000;
+
  private:
   static constexpr int kMaxFds = 16;
   // A timer is never kept waiting longer than this, whatever the loop said.
@@ -36,4 +44,5 @@ class PendingEvents {
   pollfd fds_[kMaxFds] = {};
   int fdCount_ = 0;
   int64_t deadlineNs_ = 0;
+  int64_t nextPollNs_ = 0;
 };

@@ -16,6 +16,20 @@ QImage SurfaceFromWords(const uint32_t* words, int width, int height) {
   return image;
 }
 
+void SurfaceToScreen(const QImage& surface, const QRect& area, QImage& screen) {
+  if (screen.size() != surface.size() || screen.format() != QImage::Format_RGB32)
+    screen = QImage(surface.size(), QImage::Format_RGB32);
+  const QRect r = area & surface.rect();
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    const uint32_t* from = SurfaceRow(surface, y) + r.left();
+    uint32_t* to = reinterpret_cast<uint32_t*>(screen.scanLine(y)) + r.left();
+    for (int x = 0; x < r.width(); ++x) {
+      const uint32_t c = from[x];
+      to[x] = 0xFF000000u | (c & 0xFF00u) | (c & 0xFFu) << 16 | (c >> 16 & 0xFFu);
+    }
+  }
+}
+
 #include "image/jpeg_codec.h"
 
 QImage SurfaceFromDecoded(DecodedImage&& decoded) {

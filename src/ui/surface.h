@@ -20,6 +20,12 @@ inline int SurfaceStride(const QImage& image) { return int(image.bytesPerLine() 
 // A plain row-major array of colour words (top byte ignored) as a surface.
 QImage SurfaceFromWords(const uint32_t* words, int width, int height);
 
+// The area of a surface in the screen's own word order (0xFFRRGGBB, what
+// Format_RGB32 holds), into `screen`, made the surface's size if it is not.
+// The screen takes these words as they are; a surface drawn as it stands
+// is converted by the painter on every repaint, at several times the cost.
+void SurfaceToScreen(const QImage& surface, const QRect& area, QImage& screen);
+
 struct DecodedImage;
 // Takes over a decoded picture's pixels without copying them.
 QImage SurfaceFromDecoded(DecodedImage&& decoded);

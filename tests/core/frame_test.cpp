@@ -46,9 +46,16 @@ class RecordingHost final : public FrameHost {
     paintedW = w;
     paintedH = h;
   }
+  void RowFinished(int32_t y, int32_t w) override {
+    Log("finished");
+    finished.push_back(y);
+    finishedW = w;
+  }
   void Log(const char* what) { log.push_back(what); }
 
   std::vector<const char*> log;
+  std::vector<int> finished;
+  int finishedW = -1;
   uint32_t cells[43] = {};
   int paintedW = -1, paintedH = -1;
 
@@ -149,6 +156,27 @@ TEST(Frame, OrderOfCalls) {
     rowCount += std::string(host.log[i]) == "row";
   }
   EXPECT_EQ(pumps, rowCount);  // one event pump per row
+}
+
+// A frame of per-pixel rows tells the host of each row once it is computed,
+// in order, between the row and its pump; any other frame tells it nothing.
+TEST(Frame, FinishedRowsOnlyForPerPixelRows) {
+  for (const bool perPixel : {false, true}) {
+    SCOPED_TRACE(perPixel ? "per-pixel rows" : "plain frame");
+    RecordingHost host(7, 12);
+    host.finished.reserve(12);
+    RunFrame(host, [&](int, int) { host.Log("row"); }, perPixel ? PerPixelRows : FrameOptions{});
+    if (!perPixel) {
+      EXPECT_TRUE(host.finished.empty());
+      continue;
+    }
+    EXPECT_EQ(host.finished, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(host.finishedW, 7);
+    EXPECT_EQ(Joined(host.log, 86, 3), "row finished pump");
+    EXPECT_EQ(Joined(host.log, host.log.size() - 6, 6), "row finished pump paint hide unlock");
+  }
+  EXPECT_TRUE(PerPixelRows.lockControls);
+  EXPECT_EQ(PerPixelRows.progressRowsLess, 0);
 }
 
 TEST(Frame, WithoutLockingAndWithShorterProgress) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/start_picture.h"
+#include "app/start_picture_job.h"
 #include "image/jpeg_codec.h"
 #include "image/picture_load.h"
 #include "image/pixel.h"
@@ -182,6 +183,46 @@ TEST(StartPicture, TheLinkedBytesDecodeToTheWholePicture) {
   std::vector<uint32_t> colours(image.pixels.begin(), image.pixels.end());
   std::sort(colours.begin(), colours.end());
   EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 50000);
+}
+
+// The start picture decoded and rendered on its own thread is, byte for
+// byte, the one decoded and rendered in place; begun at one size and taken
+// at another, its render is left to the taker; each begun one is taken once.
+TEST(StartPicture, TheThreadsPictureIsTheOneMadeInPlace) {
+  DecodedImage plain;
+  std::string error;
+  ASSERT_TRUE(DecodeJpeg(StartPictureJpeg(), StartPictureJpegSize(), plain, error)) << error;
+  struct Case {
+    const char* what;
+    bool begin;
+    int32_t begunW, begunH, w, h;
+    bool rendered;
+  };
+  const Case cases[] = {
+      {"begun at the start size", true, 650, 650, 650, 650, true},
+      {"begun at another size", true, 650, 488, 650, 650, false},
+      {"not begun", false, 0, 0, 650, 650, true},
+      {"not begun, other size", false, 0, 0, 488, 650, true},
+      {"begun at 1 x 1", true, 1, 1, 1, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.begin) BeginStartPicture(c.begunW, c.begunH);
+    const StartPictureRender r = TakeStartPicture(c.w, c.h);
+    ASSERT_TRUE(r.decoded) << r.error;
+    EXPECT_EQ(r.picture.width, plain.width);
+    EXPECT_EQ(r.picture.height, plain.height);
+    EXPECT_EQ(r.picture.pixels, plain.pixels);
+    if (!c.rendered) {
+      EXPECT_TRUE(r.shown.pixels.empty());
+      continue;
+    }
+    std::vector<uint32_t> shown(size_t(c.w) * size_t(c.h));
+    RenderPicture(View(plain), View(plain), true, shown.data(), c.w, c.w, c.h);
+    EXPECT_EQ(r.shown.width, c.w);
+    EXPECT_EQ(r.shown.height, c.h);
+    EXPECT_EQ(r.shown.pixels, shown);
+  }
 }
 
 struct Refusal {

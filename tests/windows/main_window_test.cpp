@@ -28,6 +28,7 @@
 #include "app/app_paths.h"
 #include "app/quorvel_Aide.h"
 #include "app/quorvel_main.h"
+#include "app/start_picture_job.h"
 #include "colour/quorvel_convert.h"
 #include "image/command_guard.h"
 #include "image/frame.h"
@@ -36,6 +37,7 @@
 #include "image/quorvel_wait.h"
 #include "image/statistics.h"
 #include "inspect/quorvel_Histo.h"
+#include "ui/pending_events.h"
 
 namespace {
 
@@ -96,6 +98,7 @@ class MainWindowTest : public QObject {
   std::unique_ptr<TWdMain> Ready() {
     auto main = std::make_unique<TWdMain>();
     main->SetSettingsPath(Ini());
+    main->WdWait()->SetShowDelayMs(0);  // mapped at once, to be seen in every row
     main->show();
     main->RunStartTimerNow();
     return main;
@@ -269,10 +272,147 @@ class MainWindowTest : public QObject {
     QVERIFY(main->WdWait()->findChild<QWidget*>(QStringLiteral("Pn01")));
   }
 
+  // With its own delay the progress window is mapped only for an operation
+  // that is still running a display frame after it started: a short one
+  // colours every cell and paints its picture without mapping it, a long
+  // one maps it centred while its rows run. Each row's pump runs a pass of
+  // the event loop here (the probe is a zero timer), so what the window
+  // does between rows is seen.
+  void ProgressWindowOnlyForAnOperationLongerThanAFrame() {
+    struct Case {
+      const char* what;
+      int rowSleepUs;  // 650 rows of 100 us outlast the delay, whatever the load
+      bool mapped;
+    };
+    for (const Case& c : {Case{"short", 0, false}, Case{"long", 100, true}}) {
+      auto main = Ready();
+      TWdWait* wait = main->WdWait();
+      QCOMPARE(TWdWait(main.get()).ShowDelayMs(), 16);  // a display frame, by default
+      wait->SetShowDelayMs(c.mapped ? 16 : 60'000);
+      bool everMapped = false, centred = true, lockedInside = true;
+      int rows = 0;
+      QTimer probe;
+      probe.setInterval(0);
+      connect(&probe, &QTimer::timeout, this, [&] {
+        if (!wait->isVisible()) return;
+        everMapped = true;
+        centred &= wait->pos() == QPoint(main->x() + (942 - 424) / 2, main->y() + (712 - 24) / 2);
+      });
+      probe.start();
+      RunFrame(main->Frame(), [&](int y, int w) {
+        ++rows;
+        for (const char* name : kLocked) lockedInside &= !Find<QWidget>(main.get(), name)->isEnabled();
+        for (int x = 0; x < w; ++x) SetPixel(At(WorkImage, x, y), 255, 0, uint8_t(y));
+        if (c.rowSleepUs) QThread::usleep(c.rowSleepUs);
+      });
+      probe.stop();
+      QVERIFY2(rows == 650, c.what);
+      QVERIFY2(lockedInside, c.what);
+      QVERIFY2(everMapped == c.mapped, c.what);
+      QVERIFY2(centred, c.what);
+      QVERIFY2(!wait->isVisible(), c.what);
+      // The cells took their colours all the same, for the next time it shows.
+      QVERIFY2(wait->CellColour(1) == 201u + 130u * 256 + 134u * 65536, c.what);
+      QVERIFY2(wait->CellColour(42) == 201u + 130u * 256 + 134u * 65536, c.what);
+      QVERIFY2(main->Picture()->Shown().pixel(100, 600) == qRgb(255, 0, 600 % 256), c.what);
+      for (const char* name : kLocked) QVERIFY2(Find<QWidget>(main.get(), name)->isEnabled(), c.what);
+    }
+  }
+
+  // The start picture made on the thread main() starts shows exactly as the
+  // one the window makes itself.
+  void TheStartPictureFromItsThreadIsTheSame() {
+    BeginStartPicture(650, 650);
+    TWdMain early;
+    const QImage fromThread = early.Picture()->Shown();
+    TWdMain plain;
+    QCOMPARE(fromThread.size(), QSize(650, 650));
+    QVERIFY(fromThread == plain.Picture()->Shown());
+    QVERIFY(fromThread.pixel(325, 325) != PictureArea::PanelGrey);
+  }
+
+  // A per-pixel frame under a command shows the rows it took as they were
+  // computed; without a command, or when a row is written again after it
+  // was taken, the painting reads WorkImage as it stands. Either way the
+  // picture shown is WorkImage's.
+  void PerPixelRowsShowWorkImageAsItEnds() {
+    struct Case {
+      const char* what;
+      bool command;
+      bool rewriteRowZero;  // row 400 writes row 0 again
+    };
+    for (const Case& c : {Case{"under a command", true, false}, Case{"without a command", false, false},
+                          Case{"a row written again, no command", false, true}}) {
+      auto main = Ready();
+      for (int round = 0; round < 2; ++round) {  // the second round reuses the taken rows' image
+        const uint8_t shade = uint8_t(40 + 100 * round);
+        auto row = [&](int y, int w) {
+          for (int x = 0; x < w; ++x) SetPixel(At(WorkImage, x, y), uint8_t(x), shade, uint8_t(y));
+          if (c.rewriteRowZero && y == 400)
+            for (int x = 0; x < w; ++x) SetPixel(At(WorkImage, x, 0), 9, 9, 9);
+        };
+        if (c.command) {
+          const CommandGuard guard;
+          RunFrame(main->Frame(), row, PerPixelRows);
+        } else {
+          RunFrame(main->Frame(), row, PerPixelRows);
+        }
+        const QImage& shown = main->Picture()->Shown();
+        bool same = shown.size() == QSize(650, 650);
+        for (int y = 0; y < 650 && same; ++y)
+          for (int x = 0; x < 650 && same; ++x) {
+            const PixelRec& p = At(WorkImage, x, y);
+            same = shown.pixel(x, y) == qRgb(p.r, p.g, p.b);
+          }
+        QVERIFY2(same, c.what);
+        QVERIFY2(shown.pixel(5, 0) == (c.rewriteRowZero ? qRgb(9, 9, 9) : qRgb(5, shade, 0)), c.what);
+      }
+    }
+  }
+
+  // The picture area hands the painter its shown image in the screen's word
+  // order: what it puts on screen is the shown image, pixel for pixel, for a
+  // whole repaint and for a part of one.
+  void ThePictureOnScreenIsTheShownImage() {
+    auto main = Ready();
+    for (int x = 0; x < 650; ++x)
+      for (int y = 0; y < 650; ++y)
+        SetPixel(At(WorkImage, x, y), uint8_t(x * 7 + y), uint8_t(y * 3), uint8_t(x ^ y));
+    main->PaintBuffer(650, 650);
+    PictureArea* area = main->Picture();
+    for (const QRect& part : {QRect(0, 0, 650, 650), QRect(17, 301, 100, 3), QRect(649, 0, 1, 650)}) {
+      const QImage onScreen = area->grab(part).toImage().convertToFormat(QImage::Format_RGB32);
+      const QImage shown = area->Shown().copy(part).convertToFormat(QImage::Format_RGB32);
+      QVERIFY(onScreen == shown);
+    }
+    QCOMPARE(area->Shown().pixel(640, 5), qRgb(uint8_t(640 * 7 + 5), 15, 640 ^ 5));
+  }
+
+  // A click that ends within a frame, with the window's own delay: the
+  // picture and the statistics change, and the progress window never maps.
+  void AShortClickMapsNoProgressWindow() {
+    auto main = Ready();
+    main->WdWait()->SetShowDelayMs(60'000);
+    bool everMapped = false;
+    QTimer probe;
+    probe.setInterval(0);
+    connect(&probe, &QTimer::timeout, this, [&] { everMapped |= main->WdWait()->isVisible(); });
+    const QString before = Text(main.get(), "PaLumRGB");
+    probe.start();
+    Find<QToolButton>(main.get(), "SpeedButton36")->click();
+    probe.stop();
+    QVERIFY(!everMapped);
+    QVERIFY(Text(main.get(), "PaLumRGB") != before);
+    const PixelRec& p = At(WorkImage, 10, 10);
+    QCOMPARE(main->Picture()->Shown().pixel(10, 10), qRgb(p.r, p.g, p.b));
+    QCOMPARE(p.r, uint8_t(255 - At(MemImage, 10, 10).r));
+  }
+
   // Rows whose pumps have nothing to do return at once, but an event that
   // arrives during a row is handled by that row's pump, a queued call as
   // much as a repaint, and a timer that falls due while the rows run fires
-  // before they end.
+  // before they end. (The pumps look at the event loop's descriptors at
+  // most once per PendingEvents::kPollEveryNs: each row here lasts longer.)
   void EventsArrivingDuringARowAreHandledByItsPump() {
     auto main = Ready();
     struct Arrival {
@@ -294,7 +434,7 @@ class MainWindowTest : public QObject {
       }
       // Long enough rows that the timer falls due well inside the image.
       for (int x = 0; x < w; ++x) SetPixel(At(WorkImage, x, y), uint8_t(x), uint8_t(y), 7);
-      QThread::usleep(20);
+      QThread::usleep(unsigned(PendingEvents::kPollEveryNs / 1000 + 10));
     });
     QVERIFY(!calls.empty());
     for (const Arrival& a : calls) QCOMPARE(a.handledAt, a.postedAt);

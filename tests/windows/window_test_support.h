@@ -23,6 +23,7 @@
 #include "image/event_pump.h"
 #include "image/frame.h"
 #include "image/pixel.h"
+#include "image/quorvel_wait.h"
 #include "image/statistics.h"
 
 class UserDialogs;
@@ -60,6 +61,9 @@ inline std::unique_ptr<TWdMain> ReadyMain(const QTemporaryDir& dir, UserDialogs*
   auto main = std::make_unique<TWdMain>();
   main->SetSettingsPath(ini);
   if (dialogs) main->SetDialogs(dialogs);
+  // The tests watch the progress window to know that a frame runs: it maps
+  // as soon as the frame asks, however short the operation.
+  main->WdWait()->SetShowDelayMs(0);
   main->show();
   main->RunStartTimerNow();
   return main;
