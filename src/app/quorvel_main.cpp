@@ -65,7 +65,7 @@ void ShowStartPicture(PictureArea& area, QString& refusal) {
   StartPictureRender r = TakeStartPicture(area.ImageWidth(), area.ImageHeight());
   if (!r.decoded) {
     if (r.error.empty()) r.error = "aucun octet";
-    std::fprintf(stderr, "quorvel: the built-in picture cannot be decoded: %s\n", r.error.c_str());
+    std::fprintf(stderr, "quorvel : l'image intégrée ne peut être décodée : %s\n", r.error.c_str());
     refusal = QStringLiteral("L'image intégrée est illisible : le programme est mal construit.\n") +
               QString::fromStdString(r.error);
     area.SetLoadedPicture(QImage());
