@@ -55,15 +55,7 @@ above() {
 }
 
 # wait_class NAME TRIES DELAY: the first visible window of that instance name.
-wait_class() {
-  local window=""
-  for _ in $(seq 1 "$2"); do
-    window=$(xdotool search --onlyvisible --classname "^$1\$" 2>/dev/null | head -n1 || true)
-    [ -n "$window" ] && break
-    sleep "$3"
-  done
-  printf '%s' "$window"
-}
+wait_class() { wait_search "$2" "$3" --classname "^$1\$"; }
 if [ -z "${QUORVEL_SMOKE_INNER:-}" ]; then
   # Each part on an X server of its own: a key sent to one program (the
   # Ctrl+Q that ends the refused start) must not reach the next one.
@@ -167,16 +159,7 @@ refused_start() {
   # Under load the search may come before the server has answered the key.
   main=$(wait_window '^Quorvel 2\.0\.9$' 100 0.05)
   [ -n "$main" ] || fail "main window gone after the refusal"
-  for _ in 1 2 3; do
-    xdotool windowfocus --sync "$main" 2>/dev/null || true
-    xdotool key --window "$main" ctrl+q 2>/dev/null || true
-    for _ in $(seq 1 30); do
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill -0 "$pid" 2>/dev/null || break
-  done
-  kill -0 "$pid" 2>/dev/null && fail "program still running after Ctrl+Q"
+  quit_with_ctrl_q "$main" "$pid" || fail "program still running after Ctrl+Q"
   wait "$pid" || fail "program exited with an error after a refused file"
 }
 
@@ -248,16 +231,7 @@ under_window_manager() {
   sleep 0.5
   on_screen "$convert" || fail "the converter hangs off the screen: $(xwininfo -id "$convert" | grep -E 'Absolute|Width|Height' | tr -s ' \n' ' ')"
 
-  for _ in 1 2 3; do
-    xdotool windowactivate --sync "$main" 2>/dev/null || true
-    xdotool key ctrl+q 2>/dev/null || true
-    for _ in $(seq 1 30); do
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill -0 "$pid" 2>/dev/null || break
-  done
-  kill -0 "$pid" 2>/dev/null && fail "program still running after Ctrl+Q"
+  quit_with_ctrl_q "$main" "$pid" activate || fail "program still running after Ctrl+Q"
   wait "$pid" || fail "program exited with an error"
   kill "$wm" 2>/dev/null || true
   wait "$wm" 2>/dev/null || true
