@@ -19,9 +19,10 @@ cmsHPROFILE Rgb(cmsCIExyY white, cmsCIExyYTRIPLE primaries, cmsToneCurve* curve)
   return p;
 }
 
-// An input profile whose perceptual intent is a table: sRGB's colours, a
-// little warmer, sampled on a 9 x 9 x 9 grid into Lab.
-cmsHPROFILE TableProfile() {
+// An input profile of `space` whose perceptual intent is a 9-point table
+// into Lab, each grid point sampled by `sample` (its cargo an sRGB -> Lab
+// transform, its input the grid point's 16-bit channels).
+cmsHPROFILE TableProfileOf(cmsColorSpaceSignature space, cmsUInt32Number channels, cmsSAMPLER16 sample) {
   cmsHPROFILE srgb = cmsCreate_sRGBProfile();
   cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
   cmsHTRANSFORM toLab = cmsCreateTransform(srgb, TYPE_RGB_16, lab, TYPE_Lab_16, INTENT_RELATIVE_COLORIMETRIC, 0);
@@ -30,18 +31,11 @@ cmsHPROFILE TableProfile() {
   cmsHPROFILE p = cmsCreateProfilePlaceholder(nullptr);
   cmsSetProfileVersion(p, 2.1);
   cmsSetDeviceClass(p, cmsSigInputClass);
-  cmsSetColorSpace(p, cmsSigRgbData);
+  cmsSetColorSpace(p, space);
   cmsSetPCS(p, cmsSigLabData);
-  cmsStage* clut = cmsStageAllocCLut16bit(nullptr, 9, 3, 3, nullptr);
-  cmsStageSampleCLut16bit(
-      clut,
-      [](const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo) -> cmsInt32Number {
-        cmsDoTransform(static_cast<cmsHTRANSFORM>(cargo), in, out, 1);
-        out[1] = cmsUInt16Number(std::min(65535, out[1] + 900));  // a warmer a*
-        return 1;
-      },
-      toLab, 0);
-  cmsPipeline* pipe = cmsPipelineAlloc(nullptr, 3, 3);
+  cmsStage* clut = cmsStageAllocCLut16bit(nullptr, 9, channels, 3, nullptr);
+  cmsStageSampleCLut16bit(clut, sample, toLab, 0);
+  cmsPipeline* pipe = cmsPipelineAlloc(nullptr, channels, 3);
   cmsPipelineInsertStage(pipe, cmsAT_BEGIN, clut);
   cmsWriteTag(p, cmsSigAToB0Tag, pipe);
   cmsWriteTag(p, cmsSigMediaWhitePointTag, cmsD50_XYZ());
@@ -50,36 +44,26 @@ cmsHPROFILE TableProfile() {
   return p;
 }
 
+// sRGB's colours, a little warmer.
+cmsHPROFILE TableProfile() {
+  return TableProfileOf(cmsSigRgbData, 3,
+                        [](const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo) -> cmsInt32Number {
+                          cmsDoTransform(static_cast<cmsHTRANSFORM>(cargo), in, out, 1);
+                          out[1] = cmsUInt16Number(std::min(65535, out[1] + 900));  // a warmer a*
+                          return 1;
+                        });
+}
+
 // Ink to Lab: each ink takes away its third of the light, black all of it.
 cmsHPROFILE CmykTableProfile() {
-  cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-  cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
-  cmsHTRANSFORM toLab = cmsCreateTransform(srgb, TYPE_RGB_16, lab, TYPE_Lab_16, INTENT_RELATIVE_COLORIMETRIC, 0);
-  cmsCloseProfile(srgb);
-  cmsCloseProfile(lab);
-  cmsHPROFILE p = cmsCreateProfilePlaceholder(nullptr);
-  cmsSetProfileVersion(p, 2.1);
-  cmsSetDeviceClass(p, cmsSigInputClass);
-  cmsSetColorSpace(p, cmsSigCmykData);
-  cmsSetPCS(p, cmsSigLabData);
-  cmsStage* clut = cmsStageAllocCLut16bit(nullptr, 9, 4, 3, nullptr);
-  cmsStageSampleCLut16bit(
-      clut,
-      [](const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo) -> cmsInt32Number {
-        cmsUInt16Number rgb[3];
-        for (int i = 0; i < 3; ++i)
-          rgb[i] = cmsUInt16Number((65535u - in[i]) * (65535u - in[3]) / 65535u);
-        cmsDoTransform(static_cast<cmsHTRANSFORM>(cargo), rgb, out, 1);
-        return 1;
-      },
-      toLab, 0);
-  cmsPipeline* pipe = cmsPipelineAlloc(nullptr, 4, 3);
-  cmsPipelineInsertStage(pipe, cmsAT_BEGIN, clut);
-  cmsWriteTag(p, cmsSigAToB0Tag, pipe);
-  cmsWriteTag(p, cmsSigMediaWhitePointTag, cmsD50_XYZ());
-  cmsPipelineFree(pipe);
-  cmsDeleteTransform(toLab);
-  return p;
+  return TableProfileOf(cmsSigCmykData, 4,
+                        [](const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo) -> cmsInt32Number {
+                          cmsUInt16Number rgb[3];
+                          for (int i = 0; i < 3; ++i)
+                            rgb[i] = cmsUInt16Number((65535u - in[i]) * (65535u - in[3]) / 65535u);
+                          cmsDoTransform(static_cast<cmsHTRANSFORM>(cargo), rgb, out, 1);
+                          return 1;
+                        });
 }
 
 }  // namespace
