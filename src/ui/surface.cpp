@@ -30,12 +30,10 @@ void SurfaceToScreen(const QImage& surface, const QRect& area, QImage& screen) {
   }
 }
 
-#include "image/jpeg_codec.h"
-
-QImage SurfaceFromDecoded(DecodedImage&& decoded) {
-  if (decoded.width <= 0 || decoded.height <= 0) return {};
-  auto* owner = new std::vector<uint32_t>(std::move(decoded.pixels));
-  return QImage(reinterpret_cast<uchar*>(owner->data()), decoded.width, decoded.height,
-                qsizetype(decoded.width) * 4, QImage::Format_RGBX8888,
+QImage SurfaceTakingWords(std::vector<uint32_t>&& words, int width, int height) {
+  if (width <= 0 || height <= 0 || words.size() < size_t(width) * size_t(height)) return {};
+  auto* owner = new std::vector<uint32_t>(std::move(words));
+  return QImage(reinterpret_cast<uchar*>(owner->data()), width, height,
+                qsizetype(width) * 4, QImage::Format_RGBX8888,
                 [](void* p) { delete static_cast<std::vector<uint32_t>*>(p); }, owner);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <QImage>
 
@@ -26,6 +27,6 @@ QImage SurfaceFromWords(const uint32_t* words, int width, int height);
 // is converted by the painter on every repaint, at several times the cost.
 void SurfaceToScreen(const QImage& surface, const QRect& area, QImage& screen);
 
-struct DecodedImage;
-// Takes over a decoded picture's pixels without copying them.
-QImage SurfaceFromDecoded(DecodedImage&& decoded);
+// Takes over a row-major array of colour words (width x height, the top byte
+// ignored) without copying it: a decoded picture becomes a surface for free.
+QImage SurfaceTakingWords(std::vector<uint32_t>&& words, int width, int height);

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "window_test_support.h"
-#include "app/quorvel_main.h"
+#include "app/window/quorvel_main.h"
 #include "colour/chromaticity.h"
 #include "image/frame.h"
-#include "image/picture_area.h"
+#include "image/window/picture_area.h"
 #include "image/pixel.h"
-#include "image/quorvel_wait.h"
+#include "image/window/quorvel_wait.h"
 #include "ui/surface.h"
 
 using namespace window_test;

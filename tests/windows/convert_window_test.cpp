@@ -17,7 +17,7 @@
 
 #include "window_test_support.h"
 #include "colour/converter_state.h"
-#include "colour/quorvel_convert.h"
+#include "colour/window/quorvel_convert.h"
 #include "ui/surface.h"
 
 namespace {

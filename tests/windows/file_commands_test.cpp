@@ -21,14 +21,14 @@
 #include <QMimeData>
 #include <QToolButton>
 
-#include "app/quorvel_Aide.h"
-#include "app/quorvel_main.h"
-#include "image/command_guard.h"
-#include "image/file_commands.h"
-#include "image/file_drop.h"
+#include "app/window/quorvel_Aide.h"
+#include "app/window/quorvel_main.h"
+#include "ui/command_guard.h"
+#include "image/window/file_commands.h"
+#include "image/window/file_drop.h"
 #include "image/jpeg_codec.h"
 #include "image/png_codec.h"
-#include "image/picture_area.h"
+#include "image/window/picture_area.h"
 #include "image/pixel.h"
 #include "image/resample.h"
 #include "icc_maker.h"

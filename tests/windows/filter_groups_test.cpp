@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "window_test_support.h"
-#include "app/quorvel_main.h"
+#include "app/window/quorvel_main.h"
 #include "filters/isolated_pixels.h"
 #include "filters/median.h"
 #include "image/frame.h"
 #include "image/pixel.h"
-#include "image/quorvel_wait.h"
+#include "image/window/quorvel_wait.h"
 #include "image/statistics.h"
 
 using namespace window_test;

@@ -13,13 +13,13 @@
 #include <QScreen>
 #include <QTemporaryDir>
 
-#include "app/qt_french.h"
+#include "app/window/qt_french.h"
 #include "window_test_support.h"
-#include "app/quorvel_Aide.h"
-#include "app/quorvel_main.h"
-#include "colour/quorvel_convert.h"
-#include "image/file_commands.h"
-#include "inspect/quorvel_Histo.h"
+#include "app/window/quorvel_Aide.h"
+#include "app/window/quorvel_main.h"
+#include "colour/window/quorvel_convert.h"
+#include "image/window/file_commands.h"
+#include "inspect/window/quorvel_Histo.h"
 #include "ui/dialogs.h"
 
 namespace {

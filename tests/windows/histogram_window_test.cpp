@@ -7,12 +7,12 @@
 #include <QToolButton>
 
 #include "window_test_support.h"
-#include "app/quorvel_Aide.h"
-#include "app/quorvel_main.h"
+#include "app/window/quorvel_Aide.h"
+#include "app/window/quorvel_main.h"
 #include "colour/hsl.h"
 #include "image/pixel.h"
 #include "inspect/histogram.h"
-#include "inspect/quorvel_Histo.h"
+#include "inspect/window/quorvel_Histo.h"
 #include "jpeg_maker.h"
 #include "scratch_fs.h"
 #include "ui/dialogs.h"

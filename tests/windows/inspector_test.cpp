@@ -11,14 +11,14 @@
 #include <QWindow>
 
 #include "window_test_support.h"
-#include "app/quorvel_Aide.h"
-#include "app/quorvel_main.h"
+#include "app/window/quorvel_Aide.h"
+#include "app/window/quorvel_main.h"
 #include "colour/converter_state.h"
 #include "colour/hsl.h"
 #include "colour/working_spaces.h"
-#include "image/picture_area.h"
-#include "inspect/inspector_panel.h"
-#include "inspect/quorvel_Histo.h"
+#include "image/window/picture_area.h"
+#include "inspect/window/inspector_panel.h"
+#include "inspect/window/quorvel_Histo.h"
 #include "ui/surface.h"
 
 namespace {

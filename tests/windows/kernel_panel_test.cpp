@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "window_test_support.h"
-#include "app/quorvel_main.h"
+#include "app/window/quorvel_main.h"
 #include "filters/convolve.h"
 #include "filters/kernel.h"
-#include "filters/kernel_panel.h"
-#include "image/command_guard.h"
+#include "filters/window/kernel_panel.h"
+#include "ui/command_guard.h"
 #include "image/frame.h"
 #include "image/pixel.h"
 #include "image/statistics.h"

@@ -24,11 +24,11 @@
 #include <vector>
 
 #include "window_test_support.h"
-#include "app/quorvel_main.h"
+#include "app/window/quorvel_main.h"
 #include "image/frame.h"
-#include "image/picture_area.h"
+#include "image/window/picture_area.h"
 #include "image/pixel.h"
-#include "image/quorvel_wait.h"
+#include "image/window/quorvel_wait.h"
 #include "image/statistics.h"
 #include "image/transfer.h"
 #include "ops/channels.h"

@@ -4,7 +4,7 @@
 
 #include <QImageReader>
 
-#include "image/plugin_picture.h"
+#include "image/window/plugin_picture.h"
 
 class PluginMissingTest : public QObject {
   Q_OBJECT

@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "window_test_support.h"
-#include "app/quorvel_main.h"
-#include "image/command_guard.h"
+#include "app/window/quorvel_main.h"
+#include "ui/command_guard.h"
 #include "image/frame.h"
-#include "image/picture_area.h"
+#include "image/window/picture_area.h"
 #include "image/pixel.h"
-#include "image/quorvel_wait.h"
+#include "image/window/quorvel_wait.h"
 #include "image/statistics.h"
 #include "synth/colour_chart.h"
 #include "synth/gradients.h"

@@ -19,11 +19,11 @@
 #include <memory>
 #include <vector>
 
-#include "app/quorvel_main.h"
+#include "app/window/quorvel_main.h"
 #include "image/event_pump.h"
 #include "image/frame.h"
 #include "image/pixel.h"
-#include "image/quorvel_wait.h"
+#include "image/window/quorvel_wait.h"
 #include "image/statistics.h"
 
 class UserDialogs;

@@ -1,4 +1,4 @@
-#include "colour/chromaticity_diagram.h"
+#include "synth/window/chromaticity_diagram.h"
 
 #include <vector>
 
@@ -7,7 +7,7 @@
 
 #include "colour/chromaticity.h"
 #include "image/frame.h"
-#include "image/picture_area.h"
+#include "image/window/picture_area.h"
 #include "ui/surface.h"
 
 namespace {

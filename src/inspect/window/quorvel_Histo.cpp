@@ -1,5 +1,5 @@
 // The histogram window's strips, charts and placement.
-#include "inspect/quorvel_Histo.h"
+#include "inspect/window/quorvel_Histo.h"
 #include "ui/screen_fit.h"
 
 #include <QMouseEvent>

@@ -1,5 +1,5 @@
 // The top bar's buttons and fields.
-#include "image/image_bar.h"
+#include "image/window/image_bar.h"
 
 #include "ui/controls.h"
 #include "ui/glyphs.h"

@@ -1,5 +1,5 @@
 // The kernel tool's controls and their handlers.
-#include "filters/kernel_panel.h"
+#include "filters/window/kernel_panel.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -7,7 +7,7 @@
 #include <QWheelEvent>
 
 #include "filters/convolve.h"
-#include "image/command_guard.h"
+#include "ui/command_guard.h"
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/fitted_field.h"

@@ -1,5 +1,5 @@
 // The inspector's fields and zoom cells, filled from the core's texts and cells.
-#include "inspect/inspector_panel.h"
+#include "inspect/window/inspector_panel.h"
 
 #include <cmath>
 

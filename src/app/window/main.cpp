@@ -6,9 +6,9 @@
 #include <QApplication>
 #include <QStringList>
 
-#include "app/qt_french.h"
+#include "app/window/qt_french.h"
 #include "app/start_picture_job.h"
-#include "app/quorvel_main.h"
+#include "app/window/quorvel_main.h"
 #include "image/pixel.h"
 #include "ui/font_warmup.h"
 

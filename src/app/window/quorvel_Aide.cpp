@@ -1,5 +1,5 @@
 // The help window's lines and its placement each time it is shown.
-#include "app/quorvel_Aide.h"
+#include "app/window/quorvel_Aide.h"
 
 #include <QFontMetrics>
 

@@ -1,5 +1,5 @@
 // The converter window: its controls and their handlers.
-#include "colour/quorvel_convert.h"
+#include "colour/window/quorvel_convert.h"
 #include "ui/screen_fit.h"
 
 #include <cmath>
@@ -16,7 +16,7 @@
 #include "colour/converter.h"
 #include "colour/converter_state.h"
 #include "colour/working_spaces.h"
-#include "image/command_guard.h"
+#include "ui/command_guard.h"
 #include "ui/controls.h"
 #include "ui/pointer.h"
 #include "ui/surface.h"

@@ -1,6 +1,6 @@
 // The progress window's cells; a repaint of the changed cells, each alone,
 // at most once a display frame.
-#include "image/quorvel_wait.h"
+#include "image/window/quorvel_wait.h"
 
 #include <utility>
 

@@ -1,5 +1,5 @@
 // One row per picture button of the main window.
-#include "app/button_names.h"
+#include "app/window/button_names.h"
 
 #include <QToolButton>
 #include <QWidget>

@@ -5,7 +5,7 @@
 // as the file system's bytes from where they come in to the system calls;
 // only what is shown is decoded. An open picture does not keep its file:
 // the view not shown yet reads it again, if it is still the same file.
-#include "image/file_commands.h"
+#include "image/window/file_commands.h"
 
 #include <unistd.h>
 
@@ -22,15 +22,16 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-#include "image/command_guard.h"
+#include "ui/command_guard.h"
+#include "image/window/decoded_surface.h"
 #include "image/file_io.h"
-#include "image/file_panel.h"
-#include "image/picture_area.h"
+#include "image/window/file_panel.h"
+#include "image/window/picture_area.h"
 #include "image/picture_open.h"
-#include "image/plugin_picture.h"
+#include "image/window/plugin_picture.h"
 #include "image/png_codec.h"
 #include "image/save_name.h"
-#include "image/statistics_panel.h"
+#include "image/window/statistics_panel.h"
 #include "ui/dialogs.h"
 #include "ui/surface.h"
 

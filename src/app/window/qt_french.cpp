@@ -1,5 +1,5 @@
 // Loads qtbase_fr from Qt's translations folder.
-#include "app/qt_french.h"
+#include "app/window/qt_french.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -1,5 +1,5 @@
 // Labels and value panels laid out from the left at their text widths.
-#include "image/statistics_panel.h"
+#include "image/window/statistics_panel.h"
 
 #include <QFontMetrics>
 

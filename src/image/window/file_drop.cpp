@@ -1,6 +1,6 @@
 // The drop is answered at once and handled from the event loop: the program
 // that dragged waits for that answer, and an error box must not hold it up.
-#include "image/file_drop.h"
+#include "image/window/file_drop.h"
 
 #include <sys/stat.h>
 
@@ -12,8 +12,8 @@
 #include <QMimeData>
 #include <QWidget>
 
-#include "image/command_guard.h"
-#include "image/file_commands.h"
+#include "ui/command_guard.h"
+#include "image/window/file_commands.h"
 #include "ui/dialogs.h"
 
 FileDrop::FileDrop(QWidget* window, FileCommands* commands)

@@ -1,6 +1,6 @@
 // The checks ask the system (access), so they hold for read-only mounts and
 // for files owned by someone else alike.
-#include "app/app_paths.h"
+#include "app/window/app_paths.h"
 
 #include <QDir>
 #include <QFile>

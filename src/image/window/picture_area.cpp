@@ -1,6 +1,6 @@
 // Rendering of the loaded picture into the W x H shown image, by the rule
 // the core states for both stretch settings.
-#include "image/picture_area.h"
+#include "image/window/picture_area.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>

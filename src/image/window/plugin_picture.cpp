@@ -1,7 +1,7 @@
 // A picture with transparency is laid over white, as a PNG is; a TIFF of
 // several pages shows its first, and one of very many pages is refused, as
 // a sign of a made-up file.
-#include "image/plugin_picture.h"
+#include "image/window/plugin_picture.h"
 
 #include "colour/colour_profile.h"
 

@@ -1,5 +1,5 @@
 // The menu as a table: one row per entry, in order.
-#include "app/main_menu.h"
+#include "app/window/main_menu.h"
 
 #include <QAction>
 #include <QKeySequence>

@@ -1,14 +1,14 @@
 // The operation panel's controls and their handlers. The groups stack from
 // the top in a column 84 pixels wide; the median group and the isolated-pixel
 // removal keep their places free below.
-#include "ops/operation_panel.h"
+#include "ops/window/operation_panel.h"
 
 #include <optional>
 #include <span>
 
 #include "filters/isolated_pixels.h"
 #include "filters/median.h"
-#include "image/command_guard.h"
+#include "ui/command_guard.h"
 #include "ops/channels.h"
 #include "ops/gamma_list.h"
 #include "ops/operation_buttons.h"

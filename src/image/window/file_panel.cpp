@@ -1,5 +1,5 @@
 // The file panel's controls.
-#include "image/file_panel.h"
+#include "image/window/file_panel.h"
 
 #include "ui/controls.h"
 #include "ui/glyphs.h"
