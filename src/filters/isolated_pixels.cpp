@@ -2,7 +2,6 @@
 #include "filters/isolated_pixels.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "filters/filter_frame.h"
@@ -19,11 +18,14 @@ class IsolatedJob final : public FilterJob {
   int32_t n;
   const int32_t& delta;
   std::vector<uint32_t> plane;  // column-major, h words a column
-  std::vector<uint8_t> painted;
+  // The painted marks, one bound a column: squares start on rows up to the
+  // current one, so a pixel of the current row is painted exactly when some
+  // square over its column reached below that row.
+  std::vector<int32_t> paintedBelow;
 
   void Prepare() override {
     plane.resize(size_t(w) * size_t(h));
-    painted.assign(size_t(w) * size_t(h), 0);
+    paintedBelow.assign(size_t(w), 0);
     for (int32_t x = 0; x < w; ++x) {
       const PixelRec* src = &At(WorkImage, x, 0);
       uint32_t* col = plane.data() + size_t(x) * size_t(h);
@@ -47,6 +49,11 @@ class IsolatedJob final : public FilterJob {
     const int64_t d = delta;
     const int32_t ny = std::min(n, h - y);
     const size_t stride = size_t(h);
+    const int32_t bottom = y + ny;
+    // Whether the square at x - 1 was painted: the one at x then has the
+    // same colour at its corner (painted with it), and all its columns but
+    // the last already hold that colour, so only the last can fail or change.
+    bool run = false;
     for (int32_t x = 0; x < w; ++x) {
       uint32_t* corner = plane.data() + size_t(x) * stride + size_t(y);
       const uint32_t ref = *corner;
@@ -55,22 +62,34 @@ class IsolatedJob final : public FilterJob {
       if (hi < lo) continue;  // a negative tolerance: no cell passes
       const uint32_t low = uint32_t(lo), span = uint32_t(hi - lo);
       const int32_t nx = std::min(n, w - x);
+      uint32_t* last = corner + size_t(n - 1) * stride;
+      if (run) {
+        if (nx == n) {
+          if (!ColumnWithin(last, ny, low, span)) {
+            run = false;
+            continue;
+          }
+          std::fill_n(last, ny, ref);
+          paintedBelow[size_t(x + n - 1)] = bottom;
+        }
+        continue;
+      }
       // The contour's inside cells: the left column, the top row, the right
       // column and the bottom row where they lie inside.
       if (!ColumnWithin(corner, ny, low, span)) continue;
       if (!AllWithin(corner + stride, nx - 1, stride, low, span)) continue;
-      if (nx == n && !ColumnWithin(corner + size_t(n - 1) * stride, ny, low, span)) continue;
+      if (nx == n && !ColumnWithin(last, ny, low, span)) continue;
       if (ny == n && !AllWithin(corner + size_t(n - 1), nx, stride, low, span)) continue;
       for (int32_t c = 0; c < nx; ++c) {
         std::fill_n(corner + size_t(c) * stride, ny, ref);
-        std::memset(painted.data() + size_t(x + c) * stride + size_t(y), 1, size_t(ny));
+        paintedBelow[size_t(x + c)] = bottom;
       }
+      run = true;
     }
     // No later square reaches row y: its painted pixels take their records.
     for (int32_t x = 0; x < w; ++x) {
-      const size_t i = size_t(x) * stride + size_t(y);
-      if (!painted[i]) continue;
-      const uint32_t c = plane[i];
+      if (paintedBelow[size_t(x)] <= y) continue;
+      const uint32_t c = plane[size_t(x) * stride + size_t(y)];
       SetPixel(At(WorkImage, x, y), uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16));
     }
   }

@@ -691,17 +691,31 @@ void FillFlecked(int w, int h, std::mt19937& rng) {
   });
 }
 
+// One flat field with rare flecks, near ones (within Delta 1000, not 500)
+// and far ones: squares pass in long runs along a row and the runs break.
+void FillFlatFlecked(int w, int h, std::mt19937& rng) {
+  std::uniform_int_distribution<int> fleck(0, 60), byte(0, 255);
+  Fill(w, h, [&](int, int) {
+    const int f = fleck(rng);
+    if (f == 0) return Rgb{byte(rng), byte(rng), byte(rng)};
+    if (f == 1) return Rgb{90, 123, 30};
+    return Rgb{90, 120, 30};
+  });
+}
+
 TEST_F(Filters, IsolatedPixelsEqualsTheNaiveLoop) {
   std::mt19937 rng(21);
   const struct {
     int w, h;
-  } sizes[] = {{1, 1}, {2, 1}, {1, 2}, {3, 2}, {5, 5}, {17, 16}, {40, 23}};
+  } sizes[] = {{1, 1}, {2, 1}, {1, 2}, {3, 2}, {5, 5}, {17, 16}, {40, 23}, {33, 35}};
   for (const auto& s : sizes)
-    for (int kind = 0; kind < 4; ++kind) {
+    for (int kind = 0; kind < 5; ++kind) {
       if (kind < 3)
         FillRandom(s.w, s.h, kind, rng);
-      else
+      else if (kind == 3)
         FillFlecked(s.w, s.h, rng);
+      else
+        FillFlatFlecked(s.w, s.h, rng);
       for (int n = 2; n <= 16; ++n)
         for (const int delta : DeltaItems) {
           SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << " kind " << kind << " N " << n
@@ -717,13 +731,18 @@ TEST_F(Filters, IsolatedPixelsEqualsTheNaiveLoop) {
 
 TEST_F(Filters, IsolatedPixelsOfAWholePicture) {
   std::mt19937 rng(4);
-  FillFlecked(650, 650, rng);
-  for (const int n : {3, 16}) {
-    SCOPED_TRACE(n);
-    NaiveIsolated(n, 1000, 650, 650);
-    const std::vector<PixelRec> want = Records(650, 650);
-    Isolated(n, 1000, 650, 650);
-    ASSERT_NO_FATAL_FAILURE(ExpectSameRecords(want, 650, 650));
+  for (int flat = 0; flat < 2; ++flat) {
+    if (flat)
+      FillFlatFlecked(650, 650, rng);
+    else
+      FillFlecked(650, 650, rng);
+    for (const int n : {3, 16}) {
+      SCOPED_TRACE(testing::Message() << "flat " << flat << " N " << n);
+      NaiveIsolated(n, 1000, 650, 650);
+      const std::vector<PixelRec> want = Records(650, 650);
+      Isolated(n, 1000, 650, 650);
+      ASSERT_NO_FATAL_FAILURE(ExpectSameRecords(want, 650, 650));
+    }
   }
 }
 
