@@ -23,9 +23,11 @@ void BM_Convolve(benchmark::State& s) {
 BENCHMARK(BM_Convolve)->Args({25, 1})->Args({25, 2})->Args({19, 1})->Args({19, 2})->Args({6, 1})
     ->Unit(benchmark::kMillisecond);
 
+// Args: N, threads (pin the run to as many cores).
 void BM_Median(benchmark::State& s) {
   const int32_t n = int32_t(s.range(0));
-  RunOnPhotoLike(s, [n](FrameHost& h) { MedianFilter(h, n); });
+  const int32_t threads = int32_t(s.range(1));
+  RunOnPhotoLike(s, [n, threads](FrameHost& h) { MedianFilter(h, n, threads); });
 }
 
 void BM_CopyMemToWork(benchmark::State& s) {
@@ -37,7 +39,7 @@ void BM_CopyMemToWork(benchmark::State& s) {
 }
 
 BENCHMARK(BM_CopyMemToWork)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Median)->Arg(3)->Arg(5)->Arg(7)->Arg(9)->Arg(11)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Median)->ArgsProduct({{3, 5, 7, 9, 11}, {1, 2, 4}})->Unit(benchmark::kMillisecond);
 
 // Args: N, Delta.
 void BM_IsolatedPixels(benchmark::State& s) {

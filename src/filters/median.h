@@ -21,5 +21,14 @@
 void SortColours(int32_t* a, int32_t lo, int32_t hi);
 
 // The filter over the image extent, in the frame. N outside 3..11 or even
-// does nothing.
+// does nothing. The rows are shared out over the given number of threads
+// (at most one a row), each row following the one above at the window's
+// reach, with the same pixels as the single scan; the frame's thread only
+// waits for each row, keeping the events and the progress.
+void MedianFilter(FrameHost& host, int32_t n, int32_t threads);
+// On the frame's thread alone.
 void MedianFilter(FrameHost& host, int32_t n);
+
+constexpr int32_t kMaxMedianThreads = 4;
+// The processors the program may run on, at most kMaxMedianThreads.
+int32_t MedianThreads();

@@ -543,18 +543,21 @@ TEST_F(Filters, MedianEqualsTheNaiveLoop) {
   std::mt19937 rng(5);
   const struct {
     int w, h;
-  } sizes[] = {{1, 1}, {2, 1}, {1, 2}, {2, 3}, {5, 4}, {12, 12}, {31, 7}, {9, 40}, {64, 33}};
+  } sizes[] = {{1, 1}, {2, 1}, {1, 2}, {2, 3}, {5, 4}, {12, 12}, {31, 7}, {9, 40}, {64, 33}, {97, 13}};
   for (const auto& s : sizes)
     for (int kind = 0; kind < 3; ++kind) {
       FillRandom(s.w, s.h, kind, rng);
       for (const int n : {3, 5, 7, 9, 11}) {
-        SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << " kind " << kind << " N " << n);
         NaiveMedian(n, s.w, s.h);
         const std::vector<PixelRec> want = Records(s.w, s.h);
-        std::memset(WorkImage, 0x5A, sizeof(ImageBuffer));
-        NullHost host(s.w, s.h);
-        MedianFilter(host, n);
-        ASSERT_NO_FATAL_FAILURE(ExpectSameRecords(want, s.w, s.h));
+        for (int threads = 1; threads <= kMaxMedianThreads; ++threads) {
+          SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << " kind " << kind << " N " << n << " threads "
+                                          << threads);
+          std::memset(WorkImage, 0x5A, sizeof(ImageBuffer));
+          NullHost host(s.w, s.h);
+          MedianFilter(host, n, threads);
+          ASSERT_NO_FATAL_FAILURE(ExpectSameRecords(want, s.w, s.h));
+        }
       }
     }
 }
@@ -566,9 +569,13 @@ TEST_F(Filters, MedianOfAWholePicture) {
     SCOPED_TRACE(n);
     NaiveMedian(n, 650, 650);
     const std::vector<PixelRec> want = Records(650, 650);
-    NullHost host(650, 650);
-    MedianFilter(host, n);
-    ASSERT_NO_FATAL_FAILURE(ExpectSameRecords(want, 650, 650));
+    for (int threads = 1; threads <= kMaxMedianThreads; ++threads) {
+      SCOPED_TRACE(threads);
+      std::memset(WorkImage, 0x5A, sizeof(ImageBuffer));
+      NullHost host(650, 650);
+      MedianFilter(host, n, threads);
+      ASSERT_NO_FATAL_FAILURE(ExpectSameRecords(want, 650, 650));
+    }
   }
 }
 
