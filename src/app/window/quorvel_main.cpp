@@ -28,6 +28,7 @@
 #include "colour/chromaticity.h"
 #include "synth/window/chromaticity_diagram.h"
 #include "colour/window/quorvel_convert.h"
+#include "filters/window/filter_groups.h"
 #include "filters/window/kernel_panel.h"
 #include "ui/command_guard.h"
 #include "image/window/file_commands.h"
@@ -116,7 +117,11 @@ TWdMain::TWdMain()
   fileCommands_ = new FileCommands(this, picture_, file_, stats_, files_,
                                    {[this]() -> UserDialogs& { return *dialogs_; }, [this] { ResetControls(); },
                                     [this] { StartCaptureTimer(); }});
-  select_ = new OperationPanel(client, *this);
+  // The operation panel's column holds the filters' two groups in its places.
+  select_ = new OperationPanel(
+      client, *this,
+      {[this](QWidget* panel, QRect place) { new MedianGroup(panel, place, *this); },
+       [this](QWidget* panel, QRect place) { new SpeckGroup(panel, place, *this); }});
   new FileDrop(this, fileCommands_);
   NamePictureButtons(this);
 

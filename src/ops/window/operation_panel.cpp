@@ -1,13 +1,11 @@
 // The operation panel's controls and their handlers. The groups stack from
-// the top in a column 84 pixels wide; the median group and the isolated-pixel
-// removal keep their places free below.
+// the top in a column 84 pixels wide; the places of the median group and the
+// isolated-pixel removal are left to whoever fills them.
 #include "ops/window/operation_panel.h"
 
 #include <optional>
 #include <span>
 
-#include "filters/isolated_pixels.h"
-#include "filters/median.h"
 #include "ui/command_guard.h"
 #include "ops/channels.h"
 #include "ops/gamma_list.h"
@@ -23,16 +21,14 @@ constexpr int kWidth = 84;
 constexpr int kButtonHeight = 20;
 constexpr int kLabelHeight = 15;
 
-// A median button, with the window size its click passes on.
-struct GroupButton {
-  const char* name;
-  const char* caption;
-  int argument;
-};
+// The two places kept for the filters' groups: a title over one row of
+// buttons, and two title lines over a list, then a list beside its label.
+constexpr int kMedianHeight = kLabelHeight + kButtonHeight;
+constexpr int kSpeckHeight = 2 * kLabelHeight + 22 + 3 + 22;
 
 }  // namespace
 
-OperationPanel::OperationPanel(QWidget* parent, ImageCommands& commands)
+OperationPanel::OperationPanel(QWidget* parent, ImageCommands& commands, const GroupPlaces& places)
     : QFrame(parent), commands_(commands) {
   setObjectName(QStringLiteral("PaSelect"));
   setGeometry(850, 34, 92, 658);
@@ -77,22 +73,9 @@ OperationPanel::OperationPanel(QWidget* parent, ImageCommands& commands)
 
   groups(ReductionGroups);
 
-  // "Médian Cut": five window sizes, no hints.
-  title("Médian Cut");
-  {
-    const GroupButton sizes[] = {{"SpeedButton10", "3", 3},
-                                 {"SpeedButton13", "5", 5},
-                                 {"SpeedButton15", "7", 7},
-                                 {"SpeedButton17", "9", 9},
-                                 {"SpeedButton14", "11", 11}};
-    int i = 0;
-    for (const GroupButton& b : sizes) {
-      QToolButton* button = MakeSpeedButton(this, b.name, QString::fromUtf8(b.caption), cell(i++, 5));
-      const int n = b.argument;
-      connect(button, &QToolButton::clicked, this, Guarded([this, n](bool) { MedianClick(n); }));
-    }
-    y += kButtonHeight + 3;
-  }
+  // The median group's place.
+  if (places.median) places.median(this, QRect(kLeft, y, kWidth, kMedianHeight));
+  y += kMedianHeight + 3;
 
   groups(ToneGroups);
 
@@ -117,35 +100,8 @@ OperationPanel::OperationPanel(QWidget* parent, ImageCommands& commands)
 
   groups(ContrastGroups);
 
-  // "Suppression des" / "pixels isolés": the square sizes, then "Delta".
-  title("Suppression des");
-  title("pixels isolés");
-  ComboBox6 = new QComboBox(this);
-  ComboBox6->setObjectName(QStringLiteral("ComboBox6"));
-  ComboBox6->setGeometry(kLeft, y, kWidth, 22);
-  ComboBox6->setFont(CaptionFont(7));
-  ComboBox6->setFocusPolicy(Qt::NoFocus);
-  for (const char* item : SquareItems) ComboBox6->addItem(QString::fromUtf8(item));
-  SetIndexSilently(ComboBox6, 0);
-  y += 22 + 3;
-  MakeLabel(this, QStringLiteral("Delta"), QRect(kLeft, y + 3, kWidth - 57, kLabelHeight), 8, false,
-            Qt::AlignLeft | Qt::AlignVCenter);
-  ComboBox2 = new QComboBox(this);
-  ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-  ComboBox2->setGeometry(kLeft + kWidth - 56, y, 56, 22);
-  ComboBox2->setFont(CaptionFont());
-  ComboBox2->setFocusPolicy(Qt::NoFocus);
-  for (const int32_t delta : DeltaItems) ComboBox2->addItem(QString::number(delta));
-  SetIndexSilently(ComboBox2, DeltaDefaultIndex);
-  // A size picked while another command runs starts nothing and the list
-  // goes back to the size that last ran. Delta only sets the tolerance, which
-  // a running removal takes from its next row on.
-  connect(ComboBox6, &QComboBox::currentIndexChanged, this, [this](int index) {
-    const CommandGuard guard;
-    if (guard.Refused()) return SetIndexSilently(ComboBox6, squareIndex_);
-    ComboBox6Change(index);
-  });
-  connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this](int index) { ComboBox2Change(index); });
+  // The isolated-pixel removal's place, at the foot of the column.
+  if (places.speck) places.speck(this, QRect(kLeft, y, kWidth, kSpeckHeight));
 }
 
 void OperationPanel::ResetControls() { SetIndexSilently(ComboBox1, GammaDefaultIndex); }
@@ -157,26 +113,6 @@ void OperationPanel::Spd00Click() { commands_.RecallOriginal(); }
 void OperationPanel::RunButton(const OperationButton& button) {
   button.run(commands_.Frame(), button.argument);
   Finish(button.after);
-}
-
-// All five sizes refresh the statistics, "9" included, so that the panels
-// and histograms always describe the filtered image.
-void OperationPanel::MedianClick(int n) {
-  MedianFilter(commands_.Frame(), n);
-  Finish(AfterOperation::StatisticsAndMemorise);
-}
-
-// The removal keeps the panels enabled and never memorises; it refreshes
-// the statistics, so that they describe what it shows.
-void OperationPanel::ComboBox6Change(int index) {
-  squareIndex_ = index;
-  if (index < 0) return;
-  RemoveIsolatedPixels(commands_.Frame(), index + 2, Delta);
-  Finish(AfterOperation::StatisticsOnly);
-}
-
-void OperationPanel::ComboBox2Change(int index) {
-  if (index >= 0 && index < int(std::size(DeltaItems))) Delta = DeltaItems[index];
 }
 
 // The gamma controls never memorise: stepping through the list always
