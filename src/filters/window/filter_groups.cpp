@@ -9,7 +9,7 @@
 #include <QWidget>
 
 #include "filters/median.h"
-#include "ui/command_guard.h"
+#include "ui/command.h"
 #include "ui/controls.h"
 
 namespace {
@@ -38,7 +38,7 @@ MedianGroup::MedianGroup(QWidget* panel, QRect place, ImageCommands& commands)
     QToolButton* button = MakeSpeedButton(panel, b.name, QString::fromUtf8(b.caption),
                                           QRect(place.left() + i * step, y, step - 1, kButtonHeight));
     const int32_t n = b.n;
-    connect(button, &QToolButton::clicked, this, Guarded([this, n](bool) { MedianClick(n); }));
+    ConnectCommand(button, &QToolButton::clicked, [this, n] { MedianClick(n); });
   }
 }
 
@@ -77,11 +77,8 @@ SpeckGroup::SpeckGroup(QWidget* panel, QRect place, ImageCommands& commands)
   // A size picked while another command runs starts nothing and the list
   // goes back to the size that last ran. Delta only sets the tolerance, which
   // a running removal takes from its next row on.
-  connect(ComboBox6, &QComboBox::currentIndexChanged, this, [this](int index) {
-    const CommandGuard guard;
-    if (guard.Refused()) return SetIndexSilently(ComboBox6, squareIndex_);
-    ComboBox6Change(index);
-  });
+  ConnectCommand(ComboBox6, &QComboBox::currentIndexChanged, [this](int index) { ComboBox6Change(index); },
+                 PutBackIndex(ComboBox6, [this] { return squareIndex_; }));
   connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this](int index) { ComboBox2Change(index); });
 }
 

@@ -6,11 +6,11 @@
 #include <optional>
 #include <span>
 
-#include "ui/command_guard.h"
 #include "ops/channels.h"
 #include "ops/gamma_list.h"
 #include "ops/operation_buttons.h"
 #include "ops/tone.h"
+#include "ui/command.h"
 #include "ui/controls.h"
 #include "ui/list_popup.h"
 
@@ -43,7 +43,7 @@ OperationPanel::OperationPanel(QWidget* parent, ImageCommands& commands, const G
   SpdImg2 = MakeSpeedButton(this, "SpdImg2", QStringLiteral("Img 2"), QRect(4, 28, 84, 22),
                             QStringLiteral(" Rappel Image 2 "));
   SpdImg2->setEnabled(false);
-  connect(Spd00, &QToolButton::clicked, this, Guarded([this] { Spd00Click(); }));
+  ConnectCommand(Spd00, &QToolButton::clicked, [this] { Spd00Click(); });
 
   int y = 52;
   auto title = [&](const char* text) {
@@ -65,7 +65,7 @@ OperationPanel::OperationPanel(QWidget* parent, ImageCommands& commands, const G
       for (const OperationButton& b : g.buttons) {
         QToolButton* button = MakeSpeedButton(this, b.name, QString::fromUtf8(b.caption), cell(i++, g.perRow),
                                               QString::fromUtf8(b.hint), g.pointSize);
-        connect(button, &QToolButton::clicked, this, Guarded([this, &b] { RunButton(b); }));
+        ConnectCommand(button, &QToolButton::clicked, [this, &b] { RunButton(b); });
       }
       y += (i + g.perRow - 1) / g.perRow * (kButtonHeight + 1) + g.spaceAfter;
     }
@@ -87,15 +87,16 @@ OperationPanel::OperationPanel(QWidget* parent, ImageCommands& commands, const G
   ComboBox1->setFocusPolicy(Qt::NoFocus);
   for (const char* item : GammaListItems) ComboBox1->addItem(QString::fromUtf8(item));
   LimitPopupRows(ComboBox1, 15);
-  SetIndexSilently(ComboBox1, GammaDefaultIndex);
-  connect(ComboBox1, &QComboBox::currentIndexChanged, this,
-          Guarded([this](int index) { ComboBox1Change(index); }));
+  ShowGamma(GammaDefaultIndex);
+  // A gamma picked while another command runs goes back to the one shown.
+  ConnectCommand(ComboBox1, &QComboBox::currentIndexChanged, [this](int index) { ComboBox1Change(index); },
+                 PutBackIndex(ComboBox1, [this] { return gammaIndex_; }));
   QToolButton* plus = MakeSpeedButton(this, "SpeedButton43", QStringLiteral("+"),
                                       QRect(kLeft + 53, y + 1, 15, kButtonHeight));
   QToolButton* minus = MakeSpeedButton(this, "SpeedButton51", QStringLiteral("-"),
                                        QRect(kLeft + 69, y + 1, 15, kButtonHeight));
-  connect(plus, &QToolButton::clicked, this, Guarded([this] { SpeedButton43Click(); }));
-  connect(minus, &QToolButton::clicked, this, Guarded([this] { SpeedButton51Click(); }));
+  ConnectCommand(plus, &QToolButton::clicked, [this] { SpeedButton43Click(); });
+  ConnectCommand(minus, &QToolButton::clicked, [this] { SpeedButton51Click(); });
   y += 22 + 3;
 
   groups(ContrastGroups);
@@ -104,7 +105,12 @@ OperationPanel::OperationPanel(QWidget* parent, ImageCommands& commands, const G
   if (places.speck) places.speck(this, QRect(kLeft, y, kWidth, kSpeckHeight));
 }
 
-void OperationPanel::ResetControls() { SetIndexSilently(ComboBox1, GammaDefaultIndex); }
+void OperationPanel::ResetControls() { ShowGamma(GammaDefaultIndex); }
+
+void OperationPanel::ShowGamma(int index) {
+  SetIndexSilently(ComboBox1, index);
+  gammaIndex_ = index;
+}
 
 void OperationPanel::Finish(AfterOperation after) { FinishOperation(commands_, after); }
 
@@ -118,6 +124,7 @@ void OperationPanel::RunButton(const OperationButton& button) {
 // The gamma controls never memorise: stepping through the list always
 // applies each gamma to the same memorised image.
 void OperationPanel::ComboBox1Change(int index) {
+  gammaIndex_ = index;
   ApplyGamma(commands_.Frame(), GammaFromIndex(index));
   Finish(AfterOperation::StatisticsOnly);
 }
@@ -129,7 +136,7 @@ void OperationPanel::SpeedButton51Click() { ApplyGammaStep(GammaStepDown(ComboBo
 // The list moves without its own change event, so one click runs one gamma.
 void OperationPanel::ApplyGammaStep(const std::optional<GammaStep>& step) {
   if (!step) return;
-  SetIndexSilently(ComboBox1, step->index);
+  ShowGamma(step->index);
   ApplyGamma(commands_.Frame(), step->gamma);
   Finish(AfterOperation::StatisticsOnly);
 }

@@ -47,6 +47,8 @@ class OperationPanel : public QFrame {
   void SpeedButton43Click();
   void SpeedButton51Click();
   void ApplyGammaStep(const std::optional<GammaStep>& step);
+  // The gamma list moved without its change event.
+  void ShowGamma(int index);
 
   // The handler's steps after the frame: statistics, then auto-memorise.
   void Finish(AfterOperation after);
@@ -54,4 +56,5 @@ class OperationPanel : public QFrame {
   ImageCommands& commands_;
   QToolButton* Spd00;
   QToolButton* SpdImg2;
+  int gammaIndex_ = GammaDefaultIndex;  // the entry ComboBox1 last showed by a command
 };
