@@ -132,7 +132,7 @@ TWdMain::TWdMain()
 
   // The pixel inspector over the picture area and the hue chart.
   inspector_ = new InspectorPanel(
-      pa10_, bar_->PaNbre,
+      pa10_, bar_->ColourWordField(),
       [this](int32_t source) -> const QImage& {
         return source == InspectorPanel::HueChartSource ? histo_->ImgHistoH->Picture() : picture_->Shown();
       });
@@ -144,13 +144,9 @@ TWdMain::TWdMain()
   Timer1.setInterval(kCaptureDelayMs);
   connect(&Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 
-  // The top bar is not locked during an operation either. A refused CkMem
-  // goes back to what it says the program does.
-  ConnectCommand(bar_->SpdImg0, &QToolButton::clicked, [this] { RecallOriginal(); });
-  ConnectCommand(bar_->SpdMem, &QToolButton::clicked, [this] { SpdMemClick(); });
-  ConnectCommand(bar_->CkMem, &QCheckBox::toggled, [this](bool on) { CkMemChange(on); },
-                 PutBackToggle(bar_->CkMem));
-  ConnectCommand(bar_->SpdHisto, &QToolButton::clicked, [this] { histo_->Toggle(); });
+  // The top bar is not locked during an operation either.
+  bar_->ConnectCommands({[this] { RecallOriginal(); }, [this] { SpdMemClick(); },
+                         [this](bool on) { CkMemChange(on); }, [this] { histo_->Toggle(); }});
 
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect desk = screen->geometry();
@@ -212,7 +208,7 @@ void TWdMain::SetControlsEnabled(bool enabled) {
   file_->setEnabled(enabled);
   select_->setEnabled(enabled);
   pa10_->setEnabled(enabled);
-  kernel_->CbMatrices->setEnabled(enabled);
+  kernel_->SetPresetsEnabled(enabled);
   if (enabled && quietLock_) {
     quietLock_ = false;
     for (QWidget* panel : panels) panel->setUpdatesEnabled(true);
@@ -299,7 +295,7 @@ JobEnd TWdMain::MeasureStatistics(StatisticsOf buffer) {
   return end;
 }
 
-bool TWdMain::AutoMemoriseOn() { return bar_->CkMem->isChecked(); }
+bool TWdMain::AutoMemoriseOn() { return bar_->AutoMemoriseOn(); }
 
 void TWdMain::MemoriseResult() {
   ResetControls();
@@ -311,14 +307,8 @@ void TWdMain::MemoriseResult() {
 void TWdMain::SpdMemClick() { MemoriseResult(); }
 
 void TWdMain::CkMemChange(bool checked) {
-  if (checked) {
-    MemoriseResult();
-    bar_->CkMem->setText(QStringLiteral("On"));
-    bar_->SpdMem->setEnabled(false);
-  } else {
-    bar_->CkMem->setText(QStringLiteral("Off"));
-    bar_->SpdMem->setEnabled(true);
-  }
+  if (checked) MemoriseResult();
+  bar_->ShowAutoMemorise(checked);
 }
 
 // ---- start, timer and closing ----
@@ -341,7 +331,7 @@ void TWdMain::FormShow() {
   files_.saveFolder = files_.openFolder;
   files_.saveCounter = 2;
   files_.currentFileName = "Oiseau.jpg";
-  file_->Edit1->setText(QString::fromStdString(files_.currentFileName));
+  file_->ShowFileName(QString::fromStdString(files_.currentFileName));
   stats_->ShowSize(ImageWidth(), ImageHeight());
   ResetControls();
   SetControlsEnabled(false);

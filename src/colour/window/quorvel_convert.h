@@ -35,17 +35,6 @@ class TWdConvert : public QWidget {
   const QImage& ChartImage() const;
   const QImage& BarImage() const;
 
-  QComboBox* ComboBox1;  // gamma
-  QComboBox* ComboBox2;  // working space
-  QLineEdit* EdRe;
-  QLineEdit* EdGe;
-  QLineEdit* EdBe;
-  QToolButton* SpeedButton1;
-  // EdX, EdY, EdZ, EdxyX, EdxyY, EdxyZ, EdLabL, EdLaba, EdLabb, EdLuvL, EdLuvU, EdLuvV.
-  std::array<QLineEdit*, 12> values{};
-  // PnMa1 .. PnMa9, then PnMa11 .. PnMa19.
-  std::array<QLabel*, 18> matrices{};
-
  protected:
   void showEvent(QShowEvent* event) override;
 
@@ -59,6 +48,16 @@ class TWdConvert : public QWidget {
   void ShowRefusal(QLineEdit* field);
   void EndRefusal();
 
+  QComboBox* ComboBox1;  // gamma
+  QComboBox* ComboBox2;  // working space
+  QLineEdit* EdRe;
+  QLineEdit* EdGe;
+  QLineEdit* EdBe;
+  QToolButton* SpeedButton1;
+  // EdX, EdY, EdZ, EdxyX, EdxyY, EdxyZ, EdLabL, EdLaba, EdLabb, EdLuvL, EdLuvU, EdLuvV.
+  std::array<QLineEdit*, 12> values{};
+  // PnMa1 .. PnMa9, then PnMa11 .. PnMa19.
+  std::array<QLabel*, 18> matrices{};
   QWidget* main_;
   QLabel* refusalHint_;
   QLineEdit* flashed_ = nullptr;

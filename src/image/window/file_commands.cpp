@@ -122,15 +122,13 @@ FileCommands::FileCommands(QWidget* window, PictureArea* picture, FilePanel* pan
       size_(size),
       files_(files),
       hooks_(std::move(hooks)) {
-  panel_->Edit1->setToolTip(ProfileTip({}));
-  ConnectCommand(panel_->SpBLoad, &QToolButton::clicked, [this] { OpenImage(); });
-  ConnectCommand(panel_->SpeedButton5, &QToolButton::clicked, [this] { SaveImage(); });
+  panel_->ShowFileTip(ProfileTip({}));
   // "Stretch" redraws the picture area, and may read the file again for the
   // view it has not decoded yet: never inside another command (the isolated-
   // pixel removal leaves this panel enabled). Refused, the box goes back to
   // what the picture area shows.
-  ConnectCommand(panel_->CheckBox1, &QCheckBox::toggled, [this](bool on) { CheckBox1Change(on); },
-                 PutBackToggle(panel_->CheckBox1));
+  panel_->ConnectCommands(
+      {[this] { OpenImage(); }, [this] { SaveImage(); }, [this](bool on) { CheckBox1Change(on); }});
 }
 
 void FileCommands::OpenImage() {
@@ -182,8 +180,8 @@ bool FileCommands::OpenPath(const std::string& given, QString* refusal) {
   files_.saveFolder = files_.openFolder;
   files_.currentFileName = nameBytes;
   openProposal_ = name;
-  panel_->Edit1->setText(name);
-  panel_->Edit1->setToolTip(ProfileTip(colour));
+  panel_->ShowFileName(name);
+  panel_->ShowFileTip(ProfileTip(colour));
   size_->ShowSize(opened.width, opened.height);
   OpenedPicture header;  // the sizes, without pixels
   header.width = opened.width;
@@ -254,7 +252,7 @@ void FileCommands::SaveImage() {
     return;
   }
   files_.saveFolder = FolderOf(path);
-  panel_->Edit1->setText(ShownName(NameOf(path)));
+  panel_->ShowFileName(ShownName(NameOf(path)));
   ++files_.saveCounter;
 }
 

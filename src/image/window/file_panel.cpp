@@ -1,6 +1,9 @@
 // The file panel's controls.
 #include "image/window/file_panel.h"
 
+#include <utility>
+
+#include "ui/command.h"
 #include "ui/controls.h"
 #include "ui/glyphs.h"
 
@@ -34,3 +37,13 @@ FilePanel::FilePanel(QWidget* parent) : QFrame(parent) {
   cream.setColor(QPalette::Base, QColor(255, 251, 240));
   Edit1->setPalette(cream);
 }
+
+void FilePanel::ConnectCommands(Commands commands) {
+  ConnectCommand(SpBLoad, &QToolButton::clicked, std::move(commands.open));
+  ConnectCommand(SpeedButton5, &QToolButton::clicked, std::move(commands.save));
+  ConnectCommand(CheckBox1, &QCheckBox::toggled, std::move(commands.stretch), PutBackToggle(CheckBox1));
+}
+
+void FilePanel::ShowFileName(const QString& name) { Edit1->setText(name); }
+
+void FilePanel::ShowFileTip(const QString& tip) { Edit1->setToolTip(tip); }

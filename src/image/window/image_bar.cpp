@@ -1,6 +1,9 @@
 // The top bar's buttons and fields.
 #include "image/window/image_bar.h"
 
+#include <utility>
+
+#include "ui/command.h"
 #include "ui/controls.h"
 #include "ui/glyphs.h"
 
@@ -37,4 +40,17 @@ ImageBar::ImageBar(QWidget* parent) : QFrame(parent) {
   QPalette blue = PaNbre->palette();
   blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
   PaNbre->setPalette(blue);
+}
+
+void ImageBar::ConnectCommands(Commands commands) {
+  // A refused CkMem goes back to what it says the program does.
+  ConnectCommand(SpdImg0, &QToolButton::clicked, std::move(commands.recall));
+  ConnectCommand(SpdMem, &QToolButton::clicked, std::move(commands.memorise));
+  ConnectCommand(CkMem, &QCheckBox::toggled, std::move(commands.autoMemorise), PutBackToggle(CkMem));
+  ConnectCommand(SpdHisto, &QToolButton::clicked, std::move(commands.histogram));
+}
+
+void ImageBar::ShowAutoMemorise(bool on) {
+  CkMem->setText(on ? QStringLiteral("On") : QStringLiteral("Off"));
+  SpdMem->setEnabled(!on);
 }

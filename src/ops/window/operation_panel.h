@@ -36,8 +36,6 @@ class OperationPanel : public QFrame {
   // The "&R-G-B" menu's entries; kept is a set of ChannelMask values.
   void IsolateChannelsClick(int kept);
 
-  QComboBox* ComboBox1;
-
  private:
   void Spd00Click();
   // A button of the operation table: its routine with its argument, then
@@ -54,6 +52,7 @@ class OperationPanel : public QFrame {
   void Finish(AfterOperation after);
 
   ImageCommands& commands_;
+  QComboBox* ComboBox1;
   QToolButton* Spd00;
   QToolButton* SpdImg2;
   int gammaIndex_ = GammaDefaultIndex;  // the entry ComboBox1 last showed by a command
