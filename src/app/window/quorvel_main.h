@@ -96,6 +96,8 @@ class TWdMain : public QMainWindow, public FrameHost, public ImageCommands {
   void BuildMenu();
   void FormShow();
   void Timer1Timer();
+  // What the start timer runs: capture, statistics, then the window takes input.
+  void CaptureStart();
   void StartCaptureTimer();
   void FormClose();
   void LoadSettings();
