@@ -36,6 +36,7 @@
 #include "image/jpeg_codec.h"
 #include "image/window/picture_area.h"
 #include "image/window/quorvel_wait.h"
+#include "image/window/work_painter.h"
 #include "image/statistics.h"
 #include "image/window/statistics_panel.h"
 #include "image/transfer.h"
@@ -107,6 +108,7 @@ TWdMain::TWdMain()
                              Bevel::Lowered);
   paImg1->setLineWidth(2);
   picture_ = new PictureArea(paImg1);
+  painter_ = std::make_unique<WorkPainter>(*picture_);
   ShowStartPicture(*picture_, startRefusal_);
 
   pa10_ = MakePanel(client, "Pa10", QRect(658, 34, 192, 592), kPanelCream);
@@ -229,42 +231,9 @@ JobEnd TWdMain::CaptureImage() {
   return ::CaptureImage(SurfaceRow(shown, 0), SurfaceStride(shown), shown.width(), shown.height(), *this);
 }
 
-void TWdMain::RowFinished(int32_t y, int32_t w) {
-  // Only under a command: no other command can then write WorkImage or the
-  // shown image between a row and the painting. Rows come in order from 0.
-  if (y == 0) {
-    const QImage& shown = picture_->Shown();
-    finishing_ = CommandGuard::Running() && !shown.isNull() && w == shown.width();
-    finishedRows_ = 0;
-    if (finishing_ && (finished_.size() != shown.size() || finished_.format() != shown.format()))
-      finished_ = QImage(shown.size(), shown.format());
-  }
-  if (!finishing_ || y != finishedRows_ || y >= finished_.height()) {
-    finishing_ = false;
-    return;
-  }
-  ::PaintBufferRow(SurfaceRow(finished_, y), y, w);
-  ++finishedRows_;
-}
+void TWdMain::RowFinished(int32_t y, int32_t w) { painter_->RowFinished(y, w); }
 
-void TWdMain::PaintBuffer(int32_t w, int32_t h) {
-  if (w <= 0 || h <= 0) return;
-  // The rows of a per-pixel operation were taken as they were computed and
-  // cover the shown image: it is swapped in whole.
-  const bool finished = std::exchange(finishing_, false) && finishedRows_ == h &&
-                        finished_.width() == w && finished_.height() == h;
-  if (finished && picture_->SwapShown(finished_)) {
-    picture_->RepaintShown(w, h);
-    return;
-  }
-  // Straight into the shown image, then on screen at once: no surface of its
-  // own and no second copy. A millisecond's work, with no events inside.
-  for (int32_t y = 0; y < h; ++y) {
-    int width = 0;
-    if (uint32_t* row = picture_->ShownRowForWriting(y, width)) ::PaintBufferRow(row, y, qMin(w, width));
-  }
-  picture_->RepaintShown(w, h);
-}
+void TWdMain::PaintBuffer(int32_t w, int32_t h) { painter_->Paint(w, h); }
 
 void TWdMain::RecallOriginal() {
   ResetControls();
