@@ -93,6 +93,8 @@ KernelPanel::KernelPanel(QWidget* pa10, ImageCommands& commands, std::function<U
       // the 26-pixel cell at the caption font.
       KeepTextInFull(cell);
       cell->installEventFilter(this);
+      // Typing into a cell is no command: the text is only checked, and
+      // "Valider" loads it.
       connect(cell, &QLineEdit::textChanged, this, [this, n] { ValidateCell(n); });
       cells[size_t(n - 1)] = cell;
     }
