@@ -139,8 +139,8 @@ TWdConvert::TWdConvert(QWidget* mainWindow)
     }
   }
 
-  ImgCl = new SurfaceImage(this, "ImgCl", QRect(340, 12, ChartWidth, ChartHeight));
-  ImgNv = new SurfaceImage(this, "ImgNv", QRect(704, 12, BarWidth, BarHeight));
+  ImgCl = new SurfaceImage(this, "ImgCl", QRect(340, 12, HueChartWidth, HueChartHeight));
+  ImgNv = new SurfaceImage(this, "ImgNv", QRect(704, 12, LightnessBarWidth, LightnessBarHeight));
 
   // The note under a field whose typed text was refused, like a tooltip but
   // kept for its two seconds while the user goes on typing.
@@ -252,14 +252,14 @@ void TWdConvert::EndRefusal() {
 }
 
 void TWdConvert::DrawHueLightnessChart() {
-  std::vector<uint32_t> words(size_t(ChartWidth) * ChartHeight);
-  ::DrawHueLightnessChart(words.data(), ChartWidth, ChartHeight);
+  std::vector<uint32_t> words(size_t(HueChartWidth) * HueChartHeight);
+  ::DrawHueLightnessChart(words.data(), HueChartWidth, HueChartHeight);
   ImgCl->Show(words);
 }
 
 void TWdConvert::DrawLightnessBar(int r, int g, int b) {
-  std::vector<uint32_t> words(size_t(BarWidth) * BarHeight);
-  ::DrawLightnessBar(words.data(), BarWidth, BarHeight, r, g, b);
+  std::vector<uint32_t> words(size_t(LightnessBarWidth) * LightnessBarHeight);
+  ::DrawLightnessBar(words.data(), LightnessBarWidth, LightnessBarHeight, r, g, b);
   ImgNv->Show(words);
 }
 
