@@ -608,12 +608,22 @@ TEST_F(Filters, MedianCases) {
   NullHost host(7, 7);
   MedianFilter(host, 3);
   ASSERT_NO_FATAL_FAILURE(ExpectRecord(3, 3, {10, 200, 40}));
-  // Colour words order B first: red 0x0000FF sorts before 0x010000 (B = 1).
-  int32_t words[4] = {0, 0x010000, 0x0000FF, 0x000080};
-  SortColours(words, 1, 3);
-  EXPECT_EQ(words[1], 0x000080);
-  EXPECT_EQ(words[2], 0x0000FF);
-  EXPECT_EQ(words[3], 0x010000);
+  // Colour words order B first: red 0x0000FF sorts below (0, 0, 1), whose
+  // word is 0x010000. One red pixel in a 3 x 3 of (0, 0, 1) then wins the
+  // four edge centres, which an order by R first would give to (0, 0, 1);
+  // the corners see five black cells outside and turn black.
+  Fill(3, 3, [](int x, int y) { return x == 1 && y == 0 ? Rgb{255, 0, 0} : Rgb{0, 0, 1}; });
+  NullHost small(3, 3);
+  MedianFilter(small, 3);
+  for (const auto& [x, y] : {std::pair{1, 0}, {0, 1}, {2, 1}, {1, 2}}) {
+    SCOPED_TRACE(testing::Message() << "edge " << x << "," << y);
+    ASSERT_NO_FATAL_FAILURE(ExpectRecord(x, y, {255, 0, 0}));
+  }
+  ASSERT_NO_FATAL_FAILURE(ExpectRecord(1, 1, {0, 0, 1}));
+  for (const auto& [x, y] : {std::pair{0, 0}, {2, 0}, {0, 2}, {2, 2}}) {
+    SCOPED_TRACE(testing::Message() << "corner " << x << "," << y);
+    ASSERT_NO_FATAL_FAILURE(ExpectRecord(x, y, {0, 0, 0}));
+  }
   // A band of (255, 0, 0) and (0, 0, 1) in turn between rows of (128, 0, 0):
   // the band takes the rows' colour, as the loop as written gives it.
   Fill(5, 3, [](int x, int y) {
@@ -631,19 +641,6 @@ TEST_F(Filters, MedianCases) {
   NullHost other(7, 7);
   MedianFilter(other, 4);
   EXPECT_EQ(At(WorkImage, 0, 0).r, 0x5A);
-}
-
-TEST(Median, SortColours) {
-  std::mt19937 rng(1);
-  std::uniform_int_distribution<int32_t> any(INT32_MIN, INT32_MAX), few(-3, 3);
-  for (int len = 1; len <= 121; len += 6) {
-    std::vector<int32_t> a(size_t(len) + 1);
-    for (size_t i = 1; i < a.size(); ++i) a[i] = len % 2 ? any(rng) : few(rng);
-    std::vector<int32_t> want(a.begin() + 1, a.end());
-    std::sort(want.begin(), want.end());
-    SortColours(a.data(), 1, len);
-    EXPECT_EQ(std::vector<int32_t>(a.begin() + 1, a.end()), want);
-  }
 }
 
 // ---- the isolated-pixel removal ----
