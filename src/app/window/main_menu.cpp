@@ -7,6 +7,7 @@
 #include <QMenuBar>
 
 #include "ops/channels.h"
+#include "ui/command.h"
 
 namespace {
 
@@ -110,7 +111,11 @@ void BuildMainMenu(QMenuBar* bar, const MenuHandlers& handlers) {
     if (const char* keys = ShortcutOf(row.command)) action->setShortcut(QKeySequence(QString::fromLatin1(keys)));
     const Command command = row.command;
     const int argument = row.argument;
-    QObject::connect(action, &QAction::triggered, bar,
-                     [handlers, command, argument] { Run(handlers, command, argument); });
+    auto run = [handlers, command, argument] { Run(handlers, command, argument); };
+    // Quitting is no command: it ends the one that runs.
+    if (command == Command::Quit)
+      QObject::connect(action, &QAction::triggered, bar, run);
+    else
+      ConnectCommand(action, &QAction::triggered, run);
   }
 }

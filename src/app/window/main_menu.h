@@ -1,5 +1,6 @@
 // The main menu MainMenu1: every entry with its caption and accelerator, in
-// order. Entries whose command is not wired do nothing.
+// order. Every entry but "&Quitter" runs its handler as a command (ignored
+// while another runs); entries whose command is not wired do nothing.
 #pragma once
 
 #include <functional>

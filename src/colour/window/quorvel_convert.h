@@ -7,6 +7,7 @@
 #include <array>
 
 #include <QImage>
+#include <QString>
 #include <QPalette>
 #include <QTimer>
 #include <QWidget>
@@ -16,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 class SurfaceImage;
+struct ConverterTexts;
 
 class TWdConvert : public QWidget {
   Q_OBJECT
@@ -50,6 +52,9 @@ class TWdConvert : public QWidget {
  private:
   void FormShow();
   void ComboBox2Change();
+  // The three fields set by the program, without their change events.
+  void SetTriple(int r, int g, int b);
+  void ShowConversion(const ConverterTexts& t);
   // Says for a while why the text typed into a field just disappeared.
   void ShowRefusal(QLineEdit* field);
   void EndRefusal();
@@ -61,4 +66,10 @@ class TWdConvert : public QWidget {
   QTimer refusalTimer_;
   SurfaceImage* ImgCl;
   SurfaceImage* ImgNv;
+  // What the last recalculation worked from: where a refused change goes back.
+  struct Inputs {
+    std::array<QString, 3> texts;
+    int gamma = 0;
+    int space = 0;
+  } shown_;
 };

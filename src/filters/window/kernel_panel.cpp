@@ -7,7 +7,7 @@
 #include <QWheelEvent>
 
 #include "filters/convolve.h"
-#include "ui/command_guard.h"
+#include "ui/command.h"
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/fitted_field.h"
@@ -111,26 +111,18 @@ KernelPanel::KernelPanel(QWidget* pa10, ImageCommands& commands, std::function<U
 
   // A list that is picked while another command runs (the isolated-pixel
   // removal leaves the panels enabled) goes back to what it showed.
-  connect(CbMatrices, &QComboBox::currentIndexChanged, this, [this](int index) {
-    const CommandGuard guard;
-    if (guard.Refused()) return SetIndexSilently(CbMatrices, tool_.presetIndex);
-    CbMatricesChange(index);
-  });
-  connect(ComboBox4, &QComboBox::currentIndexChanged, this, [this](int index) {
-    const CommandGuard guard;
-    if (guard.Refused()) return SetIndexSilently(ComboBox4, amplitudeIndex_);
-    ComboBox4Change(index);
-  });
-  connect(plus, &QToolButton::clicked, this, Guarded([this](bool) { AmplitudeStep(0.1); }));
-  connect(minus, &QToolButton::clicked, this, Guarded([this](bool) { AmplitudeStep(-0.1); }));
-  connect(SpdNv1, &QToolButton::clicked, this, Guarded([this](bool) { LevelClick(1); }));
-  connect(SpdNv2, &QToolButton::clicked, this, Guarded([this](bool) { LevelClick(2); }));
-  connect(cellPlus, &QToolButton::clicked, this,
-          Guarded([this](bool) { StepCell(tool_.selectedCell, +1); }));
-  connect(cellMinus, &QToolButton::clicked, this,
-          Guarded([this](bool) { StepCell(tool_.selectedCell, -1); }));
-  connect(clear, &QToolButton::clicked, this, Guarded([this](bool) { SpeedButton3Click(); }));
-  connect(apply, &QToolButton::clicked, this, Guarded([this](bool) { SpeedButton4Click(); }));
+  ConnectCommand(CbMatrices, &QComboBox::currentIndexChanged, [this](int index) { CbMatricesChange(index); },
+                 PutBackIndex(CbMatrices, [this] { return tool_.presetIndex; }));
+  ConnectCommand(ComboBox4, &QComboBox::currentIndexChanged, [this](int index) { ComboBox4Change(index); },
+                 PutBackIndex(ComboBox4, [this] { return amplitudeIndex_; }));
+  ConnectCommand(plus, &QToolButton::clicked, [this] { AmplitudeStep(0.1); });
+  ConnectCommand(minus, &QToolButton::clicked, [this] { AmplitudeStep(-0.1); });
+  ConnectCommand(SpdNv1, &QToolButton::clicked, [this] { LevelClick(1); });
+  ConnectCommand(SpdNv2, &QToolButton::clicked, [this] { LevelClick(2); });
+  ConnectCommand(cellPlus, &QToolButton::clicked, [this] { StepCell(tool_.selectedCell, +1); });
+  ConnectCommand(cellMinus, &QToolButton::clicked, [this] { StepCell(tool_.selectedCell, -1); });
+  ConnectCommand(clear, &QToolButton::clicked, [this] { SpeedButton3Click(); });
+  ConnectCommand(apply, &QToolButton::clicked, [this] { SpeedButton4Click(); });
 
   FormatAmplitude();
 }
@@ -152,7 +144,7 @@ bool KernelPanel::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::Wheel) {
       // Only the first cell steps with the wheel; over the others it does nothing.
       const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
-      if (n == 1 && delta != 0) Guarded([this, delta] { StepCell(1, delta > 0 ? +1 : -1); })();
+      if (n == 1 && delta != 0) RunCommand([this, delta] { StepCell(1, delta > 0 ? +1 : -1); });
       return true;
     }
     break;

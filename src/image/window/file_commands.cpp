@@ -16,13 +16,11 @@
 #include <vector>
 
 #include <QCheckBox>
-#include <QSignalBlocker>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QToolButton>
 
-#include "ui/command_guard.h"
 #include "image/window/decoded_surface.h"
 #include "image/file_io.h"
 #include "image/window/file_panel.h"
@@ -32,6 +30,7 @@
 #include "image/png_codec.h"
 #include "image/save_name.h"
 #include "image/window/statistics_panel.h"
+#include "ui/command.h"
 #include "ui/dialogs.h"
 #include "ui/surface.h"
 
@@ -124,21 +123,14 @@ FileCommands::FileCommands(QWidget* window, PictureArea* picture, FilePanel* pan
       files_(files),
       hooks_(std::move(hooks)) {
   panel_->Edit1->setToolTip(ProfileTip({}));
-  connect(panel_->SpBLoad, &QToolButton::clicked, this, Guarded([this] { OpenImage(); }));
-  connect(panel_->SpeedButton5, &QToolButton::clicked, this, Guarded([this] { SaveImage(); }));
+  ConnectCommand(panel_->SpBLoad, &QToolButton::clicked, [this] { OpenImage(); });
+  ConnectCommand(panel_->SpeedButton5, &QToolButton::clicked, [this] { SaveImage(); });
   // "Stretch" redraws the picture area, and may read the file again for the
   // view it has not decoded yet: never inside another command (the isolated-
   // pixel removal leaves this panel enabled). Refused, the box goes back to
   // what the picture area shows.
-  connect(panel_->CheckBox1, &QCheckBox::toggled, this, [this](bool on) {
-    const CommandGuard guard;
-    if (guard.Refused()) {
-      const QSignalBlocker quiet(panel_->CheckBox1);
-      panel_->CheckBox1->setChecked(!on);
-      return;
-    }
-    CheckBox1Change(on);
-  });
+  ConnectCommand(panel_->CheckBox1, &QCheckBox::toggled, [this](bool on) { CheckBox1Change(on); },
+                 PutBackToggle(panel_->CheckBox1));
 }
 
 void FileCommands::OpenImage() {
