@@ -172,7 +172,7 @@ void TWdMain::BuildMenu() {
   handlers.quit = [this] { close(); };
   handlers.help = [this] { ShowHelp(); };
   handlers.converter = [this] { convert_->ShowCentred(); };
-  handlers.isolateChannels = [this](int kept) { select_->IsolateChannelsClick(kept); };
+  handlers.isolateChannels = [this](ChannelMask kept) { select_->IsolateChannelsClick(kept); };
   // Gradients and charts run outside the frame, with the menu and panels
   // enabled; being commands keeps another one started from their event pump
   // out. They are never memorised automatically.

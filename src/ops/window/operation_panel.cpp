@@ -141,7 +141,7 @@ void OperationPanel::ApplyGammaStep(const std::optional<GammaStep>& step) {
   Finish(AfterOperation::StatisticsOnly);
 }
 
-void OperationPanel::IsolateChannelsClick(int kept) {
+void OperationPanel::IsolateChannelsClick(ChannelMask kept) {
   IsolateChannels(commands_.Frame(), kept);
   Finish(AfterOperation::StatisticsOnly);
 }
