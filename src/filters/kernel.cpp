@@ -51,7 +51,7 @@ void ResetKernelTool(KernelTool& tool) {
   tool.presetIndex = 0;
   tool.amplitude = 1.0;
   tool.selectedCell = 1;
-  tool.convLevel = 1;
+  tool.convLevel = ConvolutionLevel::AddedToPixel;
 }
 
 std::string AmplitudeItem(int32_t index) { return std::to_string(index - 30); }

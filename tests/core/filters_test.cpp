@@ -225,12 +225,12 @@ TEST(Cells, ResetKeepsTheKernel) {
   tool.kernel = Preset(3);
   tool.presetIndex = 12;
   tool.amplitude = -3.5;
-  tool.convLevel = 2;
+  tool.convLevel = ConvolutionLevel::ResponseAlone;
   tool.selectedCell = 17;
   ResetKernelTool(tool);
   EXPECT_EQ(tool.presetIndex, 0);
   EXPECT_EQ(tool.amplitude, 1.0);
-  EXPECT_EQ(tool.convLevel, 1);
+  EXPECT_EQ(tool.convLevel, ConvolutionLevel::AddedToPixel);
   EXPECT_EQ(tool.selectedCell, 1);
   EXPECT_EQ(tool.kernel, Preset(3));
 }
@@ -308,7 +308,7 @@ void ExpectConvolution(const ConvKernel& kernel, double amplitude, int level, in
   NullHost host(w, h);
   for (const CpuForm form : FormsHere()) {
     SCOPED_TRACE(CpuFormName(form));
-    Convolve(host, kernel, amplitude, level, form);
+    Convolve(host, kernel, amplitude, ConvolutionLevel(level), form);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
         ASSERT_NO_FATAL_FAILURE(ExpectRecord(x, y, NaiveConvolved(kernel, amplitude, level, x, y, w, h)));
@@ -470,7 +470,7 @@ TEST_F(Filters, ConvolutionCases) {
     SCOPED_TRACE(c.what);
     Fill(w, h, c.picture);
     NullHost host(w, h);
-    Convolve(host, c.kernel, c.amplitude, c.level);
+    Convolve(host, c.kernel, c.amplitude, ConvolutionLevel(c.level));
     c.check();
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) ASSERT_NO_FATAL_FAILURE(ExpectRecord(x, y, Get(WorkImage, x, y)));

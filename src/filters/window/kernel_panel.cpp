@@ -117,8 +117,8 @@ KernelPanel::KernelPanel(QWidget* pa10, ImageCommands& commands, std::function<U
                  PutBackIndex(ComboBox4, [this] { return amplitudeIndex_; }));
   ConnectCommand(plus, &QToolButton::clicked, [this] { AmplitudeStep(0.1); });
   ConnectCommand(minus, &QToolButton::clicked, [this] { AmplitudeStep(-0.1); });
-  ConnectCommand(SpdNv1, &QToolButton::clicked, [this] { LevelClick(1); });
-  ConnectCommand(SpdNv2, &QToolButton::clicked, [this] { LevelClick(2); });
+  ConnectCommand(SpdNv1, &QToolButton::clicked, [this] { LevelClick(ConvolutionLevel::AddedToPixel); });
+  ConnectCommand(SpdNv2, &QToolButton::clicked, [this] { LevelClick(ConvolutionLevel::ResponseAlone); });
   ConnectCommand(cellPlus, &QToolButton::clicked, [this] { StepCell(tool_.selectedCell, +1); });
   ConnectCommand(cellMinus, &QToolButton::clicked, [this] { StepCell(tool_.selectedCell, -1); });
   ConnectCommand(clear, &QToolButton::clicked, [this] { SpeedButton3Click(); });
@@ -183,7 +183,7 @@ void KernelPanel::AmplitudeStep(double step) {
 
 // The level buttons convolve with the kernel as last loaded, not with what
 // the cells show, and never memorise.
-void KernelPanel::LevelClick(int32_t level) {
+void KernelPanel::LevelClick(ConvolutionLevel level) {
   tool_.convLevel = level;
   ShowLevel();
   Convolve(commands_.Frame(), tool_.kernel, tool_.amplitude, tool_.convLevel);
@@ -224,8 +224,9 @@ void KernelPanel::ShowKernel() {
 }
 
 void KernelPanel::ShowLevel() {
-  SetButtonFont(SpdNv1, tool_.convLevel == 1 ? 14 : 10, tool_.convLevel == 1);
-  SetButtonFont(SpdNv2, tool_.convLevel == 1 ? 10 : 14, tool_.convLevel != 1);
+  const bool first = tool_.convLevel == ConvolutionLevel::AddedToPixel;
+  SetButtonFont(SpdNv1, first ? 14 : 10, first);
+  SetButtonFont(SpdNv2, first ? 10 : 14, !first);
 }
 
 void KernelPanel::FormatAmplitude() {
