@@ -17,6 +17,7 @@
 #include "colour/working_spaces.h"
 #include "ui/command.h"
 #include "ui/controls.h"
+#include "ui/palette.h"
 #include "ui/pointer.h"
 #include "ui/surface.h"
 
@@ -70,7 +71,6 @@ constexpr int kFieldWidth = 80, kFieldHeight = 22;
 
 // How long a refused field says so, and how.
 constexpr int kRefusalMs = 2000;
-const QColor kRefusedField(255, 205, 205);
 
 QLineEdit* MakeField(QWidget* parent, const char* name, QRect geometry, bool readOnly) {
   auto* field = new QLineEdit(parent);
@@ -260,7 +260,7 @@ void TWdConvert::ShowRefusal(QLineEdit* field) {
   if (flashed_ != field) {
     unflashed_ = field->palette();
     QPalette flash = unflashed_;
-    flash.setColor(QPalette::Base, kRefusedField);
+    flash.setColor(QPalette::Base, palette::RefusedField);
     field->setPalette(flash);
     flashed_ = field;
   }

@@ -11,6 +11,7 @@
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/fitted_field.h"
+#include "ui/palette.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ KernelPanel::KernelPanel(QWidget* pa10, ImageCommands& commands, std::function<U
     : QWidget(pa10), commands_(commands), dialogs_(std::move(dialogs)) {
   setObjectName(QStringLiteral("KernelPanel"));
   setGeometry(0, 300, pa10->width(), pa10->height() - 300);
-  QLabel* title = MakeCaptionPanel(this, "PaTitreMatrices", QRect(6, 4, 180, 22), QColor(51, 191, 174),
+  QLabel* title = MakeCaptionPanel(this, "PaTitreMatrices", QRect(6, 4, 180, 22), palette::TitleTeal,
                                    QStringLiteral("Sélection des Matrices"), Bevel::Raised);
   title->setFont(CaptionFont(10, true));
   CbMatrices = new QComboBox(this);
