@@ -34,23 +34,6 @@
 #endif
 #endif
 
-WindowSumsRgb WindowSums(const ConvKernel& kernel, int32_t x, int32_t y, int32_t w, int32_t h) {
-  WindowSumsRgb s{};
-  for (int32_t r = 1; r <= KernelSide; ++r)
-    for (int32_t c = 1; c <= KernelSide; ++c) {
-      const int32_t xs = x + c - 3, ys = y + r - 3;
-      if (xs < 0 || xs > w - 1 || ys < 0 || ys > h - 1) continue;
-      const PixelRec& p = At(MemImage, xs, ys);
-      const int64_t k = kernel[CellNumber(c, r) - 1];
-      for (auto [sum, byte] : {std::pair{&s.r, p.r}, std::pair{&s.g, p.g}, std::pair{&s.b, p.b}}) {
-        sum->t += double(k * byte);
-        if (sum->t > sum->pmax) sum->pmax = sum->t;
-        if (sum->t < sum->pmin) sum->pmin = sum->t;
-      }
-    }
-  return s;
-}
-
 uint8_t ConvolvedByte(const WindowSum& sum, int32_t c0, double amplitude, ConvolutionLevel level) {
   double out;
   if (level == ConvolutionLevel::AddedToPixel) {

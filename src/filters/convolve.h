@@ -26,13 +26,6 @@
 struct WindowSum {
   double t, pmin, pmax;
 };
-struct WindowSumsRgb {
-  WindowSum r, g, b;
-};
-
-// The three running sums of pixel (x, y) over w x h of MemImage, as written.
-WindowSumsRgb WindowSums(const ConvKernel& kernel, int32_t x, int32_t y, int32_t w, int32_t h);
-
 // One output byte from a channel's sums.
 uint8_t ConvolvedByte(const WindowSum& sum, int32_t c0, double amplitude, ConvolutionLevel level);
 
