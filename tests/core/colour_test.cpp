@@ -538,7 +538,7 @@ std::vector<uint32_t> Diagram(int kind, int wd, int hd) {
   return words;
 }
 
-// The loop as written: one triple at a time, std::rint, pixels checked one by one.
+// A plain reference for the plot: one triple at a time, std::rint, pixels checked one by one.
 std::vector<uint32_t> NaiveDiagram(int kind, int wd, int hd) {
   std::vector<uint32_t> words(size_t(wd) * hd, kWhite);
   for (int j = 0; j < 36; ++j) {
@@ -833,7 +833,7 @@ TEST(RecalculateConverter, WhiteInSeveralSpacesAndGammas) {
   }
 }
 
-// The chart as written, with the literal HSL form.
+// A plain reference for the chart: the running sums one pixel at a time, with the literal HSL form.
 std::vector<uint32_t> NaiveChart() {
   std::vector<uint32_t> words(HueChartWidth * HueChartHeight);
   double l = 100.0;

@@ -846,7 +846,7 @@ TEST_F(Ops, EveryOperationWritesTheImageExtentAndNothingElse) {
 
 // The row forms (a per-run table of whole records, H, S, L a row at a
 // time) against a naive pixel-by-pixel reference in this test: the bands
-// looked up in their tables, the curves and HslToRgb as written.
+// looked up in their tables, the curves and the literal HslToRgb.
 TEST_F(Ops, RowFormsEqualANaiveReference) {
   auto band = [](int n, int v) {
     for (const CubeBand& b : RgbCubeBands)
