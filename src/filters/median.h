@@ -17,9 +17,6 @@
 
 #include "image/frame.h"
 
-// Sorts a[lo..hi] ascending as signed integers, the quicksort as written.
-void SortColours(int32_t* a, int32_t lo, int32_t hi);
-
 // The filter over the image extent, in the frame. N outside 3..11 or even
 // does nothing.
 void MedianFilter(FrameHost& host, int32_t n);

@@ -437,7 +437,7 @@ class OperationPanelTest : public QObject {
     const Buffer mem = Copy(MemImage);
     const struct {
       const char* entry;
-      int kept;
+      ChannelMask kept;
     } entries[] = {
         {"MenuItem34", ChannelRed},
         {"MenuItem35", ChannelGreen},
@@ -447,7 +447,7 @@ class OperationPanelTest : public QObject {
         {"MenuItem42", ChannelGreen | ChannelBlue},
     };
     for (const auto& e : entries) {
-      const int kept = e.kept;
+      const ChannelMask kept = e.kept;
       const Buffer expected = Expected([kept](FrameHost& h) { IsolateChannels(h, kept); });
       main->findChild<QAction*>(QString::fromUtf8(e.entry))->trigger();
       QVERIFY2(Same(WorkImage, expected), e.entry);

@@ -82,7 +82,7 @@ void Run(const MenuHandlers& h, Command command, int argument) {
     case Command::Quit: if (h.quit) h.quit(); break;
     case Command::Help: if (h.help) h.help(); break;
     case Command::Converter: if (h.converter) h.converter(); break;
-    case Command::Channels: if (h.isolateChannels) h.isolateChannels(argument); break;
+    case Command::Channels: if (h.isolateChannels) h.isolateChannels(ChannelMask(argument)); break;
     case Command::Gradient: if (h.gradient) h.gradient(argument); break;
     case Command::Chart: if (h.chart) h.chart(argument); break;
     case Command::Diagram: if (h.diagram) h.diagram(argument); break;

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "ops/channels.h"
+
 class QMenuBar;
 
 struct MenuHandlers {
@@ -13,7 +15,7 @@ struct MenuHandlers {
   std::function<void()> quit;
   std::function<void()> help;
   std::function<void()> converter;
-  std::function<void(int kept)> isolateChannels;
+  std::function<void(ChannelMask kept)> isolateChannels;
   std::function<void(int entry)> gradient;   // 0.. in the order of the two gradient menus
   std::function<void(int entry)> chart;      // 0, 1
   std::function<void(int entry)> diagram;    // 0, 1, 2

@@ -48,11 +48,10 @@
 #include "ui/command.h"
 #include "ui/controls.h"
 #include "ui/dialogs.h"
+#include "ui/palette.h"
 #include "ui/surface.h"
 
 namespace {
-
-const QColor kPanelCream(255, 244, 217);
 
 constexpr int kCaptureDelayMs = 600;
 // How soon a capture that found a command running looks again.
@@ -92,7 +91,7 @@ TWdMain::TWdMain()
   client->setObjectName(QStringLiteral("Client"));
   client->setFixedSize(942, 692);
   QPalette white = client->palette();
-  white.setColor(QPalette::Window, Qt::white);
+  white.setColor(QPalette::Window, palette::White);
   client->setPalette(white);
   client->setAutoFillBackground(true);
   setCentralWidget(client);
@@ -104,14 +103,14 @@ TWdMain::TWdMain()
   bar_ = new ImageBar(client);
 
   QFrame* paImg0 = MakePanel(client, "PaImg0", QRect(0, 34, 658, 658), {}, Bevel::None);
-  QFrame* paImg1 = MakePanel(paImg0, "PaImg1", QRect(2, 2, 654, 654), QColor(210, 210, 210),
+  QFrame* paImg1 = MakePanel(paImg0, "PaImg1", QRect(2, 2, 654, 654), palette::PictureGrey,
                              Bevel::Lowered);
   paImg1->setLineWidth(2);
   picture_ = new PictureArea(paImg1);
   painter_ = std::make_unique<WorkPainter>(*picture_);
   ShowStartPicture(*picture_, startRefusal_);
 
-  pa10_ = MakePanel(client, "Pa10", QRect(658, 34, 192, 592), kPanelCream);
+  pa10_ = MakePanel(client, "Pa10", QRect(658, 34, 192, 592), palette::PanelCream);
   kernel_ = new KernelPanel(pa10_, *this, [this]() -> UserDialogs& { return *dialogs_; });
   file_ = new FilePanel(client);
   fileCommands_ = new FileCommands(this, picture_, file_, stats_, files_,
@@ -168,7 +167,7 @@ void TWdMain::BuildMenu() {
   handlers.quit = [this] { close(); };
   handlers.help = [this] { ShowHelp(); };
   handlers.converter = [this] { convert_->ShowCentred(); };
-  handlers.isolateChannels = [this](int kept) { select_->IsolateChannelsClick(kept); };
+  handlers.isolateChannels = [this](ChannelMask kept) { select_->IsolateChannelsClick(kept); };
   // Gradients and charts run outside the frame, with the menu and panels
   // enabled; being commands keeps another one started from their event pump
   // out. They are never memorised automatically.

@@ -17,6 +17,7 @@
 #include "colour/working_spaces.h"
 #include "ui/command.h"
 #include "ui/controls.h"
+#include "ui/palette.h"
 #include "ui/pointer.h"
 #include "ui/surface.h"
 
@@ -70,7 +71,6 @@ constexpr int kFieldWidth = 80, kFieldHeight = 22;
 
 // How long a refused field says so, and how.
 constexpr int kRefusalMs = 2000;
-const QColor kRefusedField(255, 205, 205);
 
 QLineEdit* MakeField(QWidget* parent, const char* name, QRect geometry, bool readOnly) {
   auto* field = new QLineEdit(parent);
@@ -141,8 +141,8 @@ TWdConvert::TWdConvert(QWidget* mainWindow)
     }
   }
 
-  ImgCl = new SurfaceImage(this, "ImgCl", QRect(340, 12, ChartWidth, ChartHeight));
-  ImgNv = new SurfaceImage(this, "ImgNv", QRect(704, 12, BarWidth, BarHeight));
+  ImgCl = new SurfaceImage(this, "ImgCl", QRect(340, 12, HueChartWidth, HueChartHeight));
+  ImgNv = new SurfaceImage(this, "ImgNv", QRect(704, 12, LightnessBarWidth, LightnessBarHeight));
 
   // The note under a field whose typed text was refused, like a tooltip but
   // kept for its two seconds while the user goes on typing.
@@ -260,7 +260,7 @@ void TWdConvert::ShowRefusal(QLineEdit* field) {
   if (flashed_ != field) {
     unflashed_ = field->palette();
     QPalette flash = unflashed_;
-    flash.setColor(QPalette::Base, kRefusedField);
+    flash.setColor(QPalette::Base, palette::RefusedField);
     field->setPalette(flash);
     flashed_ = field;
   }
@@ -278,14 +278,14 @@ void TWdConvert::EndRefusal() {
 }
 
 void TWdConvert::DrawHueLightnessChart() {
-  std::vector<uint32_t> words(size_t(ChartWidth) * ChartHeight);
-  ::DrawHueLightnessChart(words.data(), ChartWidth, ChartHeight);
+  std::vector<uint32_t> words(size_t(HueChartWidth) * HueChartHeight);
+  ::DrawHueLightnessChart(words.data(), HueChartWidth, HueChartHeight);
   ImgCl->Show(words);
 }
 
 void TWdConvert::DrawLightnessBar(int r, int g, int b) {
-  std::vector<uint32_t> words(size_t(BarWidth) * BarHeight);
-  ::DrawLightnessBar(words.data(), BarWidth, BarHeight, r, g, b);
+  std::vector<uint32_t> words(size_t(LightnessBarWidth) * LightnessBarHeight);
+  ::DrawLightnessBar(words.data(), LightnessBarWidth, LightnessBarHeight, r, g, b);
   ImgNv->Show(words);
 }
 

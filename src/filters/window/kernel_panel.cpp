@@ -11,6 +11,7 @@
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/fitted_field.h"
+#include "ui/palette.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ KernelPanel::KernelPanel(QWidget* pa10, ImageCommands& commands, std::function<U
     : QWidget(pa10), commands_(commands), dialogs_(std::move(dialogs)) {
   setObjectName(QStringLiteral("KernelPanel"));
   setGeometry(0, 300, pa10->width(), pa10->height() - 300);
-  QLabel* title = MakeCaptionPanel(this, "PaTitreMatrices", QRect(6, 4, 180, 22), QColor(51, 191, 174),
+  QLabel* title = MakeCaptionPanel(this, "PaTitreMatrices", QRect(6, 4, 180, 22), palette::TitleTeal,
                                    QStringLiteral("Sélection des Matrices"), Bevel::Raised);
   title->setFont(CaptionFont(10, true));
   CbMatrices = new QComboBox(this);
@@ -119,8 +120,8 @@ KernelPanel::KernelPanel(QWidget* pa10, ImageCommands& commands, std::function<U
                  PutBackIndex(ComboBox4, [this] { return amplitudeIndex_; }));
   ConnectCommand(plus, &QToolButton::clicked, [this] { AmplitudeStep(0.1); });
   ConnectCommand(minus, &QToolButton::clicked, [this] { AmplitudeStep(-0.1); });
-  ConnectCommand(SpdNv1, &QToolButton::clicked, [this] { LevelClick(1); });
-  ConnectCommand(SpdNv2, &QToolButton::clicked, [this] { LevelClick(2); });
+  ConnectCommand(SpdNv1, &QToolButton::clicked, [this] { LevelClick(ConvolutionLevel::AddedToPixel); });
+  ConnectCommand(SpdNv2, &QToolButton::clicked, [this] { LevelClick(ConvolutionLevel::ResponseAlone); });
   ConnectCommand(cellPlus, &QToolButton::clicked, [this] { StepCell(tool_.selectedCell, +1); });
   ConnectCommand(cellMinus, &QToolButton::clicked, [this] { StepCell(tool_.selectedCell, -1); });
   ConnectCommand(clear, &QToolButton::clicked, [this] { SpeedButton3Click(); });
@@ -185,7 +186,7 @@ void KernelPanel::AmplitudeStep(double step) {
 
 // The level buttons convolve with the kernel as last loaded, not with what
 // the cells show, and never memorise.
-void KernelPanel::LevelClick(int32_t level) {
+void KernelPanel::LevelClick(ConvolutionLevel level) {
   tool_.convLevel = level;
   ShowLevel();
   Convolve(commands_.Frame(), tool_.kernel, tool_.amplitude, tool_.convLevel);
@@ -226,8 +227,9 @@ void KernelPanel::ShowKernel() {
 }
 
 void KernelPanel::ShowLevel() {
-  SetButtonFont(SpdNv1, tool_.convLevel == 1 ? 14 : 10, tool_.convLevel == 1);
-  SetButtonFont(SpdNv2, tool_.convLevel == 1 ? 10 : 14, tool_.convLevel != 1);
+  const bool first = tool_.convLevel == ConvolutionLevel::AddedToPixel;
+  SetButtonFont(SpdNv1, first ? 14 : 10, first);
+  SetButtonFont(SpdNv2, first ? 10 : 14, !first);
 }
 
 void KernelPanel::FormatAmplitude() {

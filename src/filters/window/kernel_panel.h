@@ -41,7 +41,7 @@ class KernelPanel : public QWidget {
   void SpeedButton3Click();
   void ComboBox4Change(int index);
   void AmplitudeStep(double step);
-  void LevelClick(int32_t level);
+  void LevelClick(ConvolutionLevel level);
   void StepCell(int32_t cell, int32_t direction);
   void ValidateCell(int32_t n);
 

@@ -91,8 +91,9 @@ QString Message(const std::string& error) { return QString::fromStdString(error)
 
 }  // namespace
 
-// The first entry is the historical one; the second lets a .jpeg or .jfif be
-// picked without typing its name (the dialog matches names in any case).
+// The first entry, where the dialog starts, matches the name it proposes,
+// "*.jpg"; the second lets a .jpeg or .jfif be picked without typing its
+// name (the dialog matches names in any case).
 // Which decoder reads a file is told by its first bytes, not by the entry.
 const QString FileCommands::OpenFilter = QStringLiteral(
     "Fichier Jpg (*.jpg);;Fichier Jpeg (*.jpeg *.jpe *.jfif);;Fichier PNG (*.png);;Fichier TIFF (*.tif *.tiff);;"

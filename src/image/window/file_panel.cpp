@@ -6,13 +6,14 @@
 #include "ui/command.h"
 #include "ui/controls.h"
 #include "ui/glyphs.h"
+#include "ui/palette.h"
 
 FilePanel::FilePanel(QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("PaFile"));
   setGeometry(658, 626, 192, 66);
   setFrameStyle(QFrame::Panel | QFrame::Raised);
   QPalette p = palette();
-  p.setColor(QPalette::Window, QColor(255, 244, 217));
+  p.setColor(QPalette::Window, palette::PanelCream);
   setPalette(p);
   setAutoFillBackground(true);
 
@@ -34,7 +35,7 @@ FilePanel::FilePanel(QWidget* parent) : QFrame(parent) {
   Edit1->setReadOnly(true);
   Edit1->setFont(CaptionFont());
   QPalette cream = Edit1->palette();
-  cream.setColor(QPalette::Base, QColor(255, 251, 240));
+  cream.setColor(QPalette::Base, palette::FieldCream);
   Edit1->setPalette(cream);
 }
 

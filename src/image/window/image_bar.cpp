@@ -6,13 +6,14 @@
 #include "ui/command.h"
 #include "ui/controls.h"
 #include "ui/glyphs.h"
+#include "ui/palette.h"
 
 ImageBar::ImageBar(QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("Pa03"));
   setGeometry(658, 0, 284, 34);
   setFrameStyle(QFrame::Panel | QFrame::Raised);
   QPalette p = palette();
-  p.setColor(QPalette::Window, QColor(253, 211, 134));
+  p.setColor(QPalette::Window, palette::BarOrange);
   setPalette(p);
   setAutoFillBackground(true);
 
@@ -36,9 +37,9 @@ ImageBar::ImageBar(QWidget* parent) : QFrame(parent) {
                              QStringLiteral(" Histogramme "));
   SpdHisto->setIcon(Glyph(GlyphKind::Histogram));
 
-  PaNbre = MakeCaptionPanel(this, "PaNbre", QRect(184, 6, 94, 22), QColor(255, 251, 240));
+  PaNbre = MakeCaptionPanel(this, "PaNbre", QRect(184, 6, 94, 22), palette::FieldCream);
   QPalette blue = PaNbre->palette();
-  blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
+  blue.setColor(QPalette::WindowText, palette::CounterBlue);
   PaNbre->setPalette(blue);
 }
 

@@ -13,6 +13,7 @@
 #include "ui/command.h"
 #include "ui/controls.h"
 #include "ui/list_popup.h"
+#include "ui/palette.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ OperationPanel::OperationPanel(QWidget* parent, ImageCommands& commands, const G
   setGeometry(850, 34, 92, 658);
   setFrameStyle(QFrame::Panel | QFrame::Raised);
   QPalette p = palette();
-  p.setColor(QPalette::Window, QColor(255, 244, 217));
+  p.setColor(QPalette::Window, palette::PanelCream);
   setPalette(p);
   setAutoFillBackground(true);
 
@@ -141,7 +142,7 @@ void OperationPanel::ApplyGammaStep(const std::optional<GammaStep>& step) {
   Finish(AfterOperation::StatisticsOnly);
 }
 
-void OperationPanel::IsolateChannelsClick(int kept) {
+void OperationPanel::IsolateChannelsClick(ChannelMask kept) {
   IsolateChannels(commands_.Frame(), kept);
   Finish(AfterOperation::StatisticsOnly);
 }

@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "image/commands.h"
+#include "ops/channels.h"
 #include "ops/gamma_list.h"
 #include "ops/operation_buttons.h"
 
@@ -33,8 +34,8 @@ class OperationPanel : public QFrame {
   // The panel's share of ResetControls: tool lists back to their start entries.
   void ResetControls();
 
-  // The "&R-G-B" menu's entries; kept is a set of ChannelMask values.
-  void IsolateChannelsClick(int kept);
+  // The "&R-G-B" menu's entries.
+  void IsolateChannelsClick(ChannelMask kept);
 
  private:
   void Spd00Click();
