@@ -57,9 +57,9 @@ constexpr MenuRow kRows[] = {
     {4, "Ro&uge et Bleu uniquement", "MenuItem41", Command::Channels, ChannelRed | ChannelBlue},
     {4, "Ver&t et Bleu uniquement", "MenuItem42", Command::Channels, ChannelGreen | ChannelBlue},
     {-1, "&Convertisseur RGB", "MenuItem4", Command::Converter, 0},
-    {5, "&CIE 1931", "MenuItem11", Command::Diagram, 0},
-    {5, "C&IE sRGB D50", "MenuItem25", Command::Diagram, 1},
-    {5, "CI&E sRGB D65", "MenuItem26", Command::Diagram, 2},
+    {5, "&CIE 1931", "MenuItem11", Command::Diagram, 1},
+    {5, "C&IE sRGB D50", "MenuItem25", Command::Diagram, 2},
+    {5, "CI&E sRGB D65", "MenuItem26", Command::Diagram, 3},
     {-1, "&Aide", "MenuItem39", Command::Help, 0},
 };
 

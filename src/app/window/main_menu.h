@@ -18,7 +18,7 @@ struct MenuHandlers {
   std::function<void(ChannelMask kept)> isolateChannels;
   std::function<void(int entry)> gradient;   // 0.. in the order of the two gradient menus
   std::function<void(int entry)> chart;      // 0, 1
-  std::function<void(int entry)> diagram;    // 0, 1, 2
+  std::function<void(int kind)> diagram;     // the chromaticity kind, 1, 2, 3
 };
 
 void BuildMainMenu(QMenuBar* bar, const MenuHandlers& handlers);

@@ -177,7 +177,7 @@ void TWdMain::BuildMenu() {
   handlers.chart = [this](int entry) {
     if (ColourChart(*this, entry)) ComputeStatistics(StatisticsOf::Work);
   };
-  handlers.diagram = [this](int entry) { DrawChromaticityDiagram(*this, *picture_, entry + 1); };
+  handlers.diagram = [this](int kind) { DrawChromaticityDiagram(*this, *picture_, kind); };
   BuildMainMenu(menuBar(), handlers);
 }
 
