@@ -39,7 +39,7 @@ void BM_CopyMemToWork(benchmark::State& s) {
 }
 
 BENCHMARK(BM_CopyMemToWork)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Median)->ArgsProduct({{3, 5, 7, 9, 11}, {1, 2, 4}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Median)->ArgsProduct({{3, 5, 7, 9, 11}, {1, 2, 3, 4}})->Unit(benchmark::kMillisecond);
 
 // Args: N, Delta.
 void BM_IsolatedPixels(benchmark::State& s) {

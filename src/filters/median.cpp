@@ -329,6 +329,12 @@ class MedianJob final : public FilterJob {
           return false;
         }
       }
+      // The rows above were written on other cores: their lines are asked
+      // for a few steps before the window reaches them.
+      if (front && x % 16 == 0 && x + r + 17 < width) {
+        const uint32_t* ahead = columnAt(x + r + 17);
+        for (int32_t i = 0; i < size; ++i) __builtin_prefetch(ahead + size_t(i) * stride);
+      }
       const uint32_t median = counts.Select(k, cursor);
       uint32_t& own = columnAt(x)[size_t(r) * stride];
       if (own != median) {
@@ -427,11 +433,14 @@ class Median3Job final : public FilterJob {
 
 }  // namespace
 
+// One processor is left to the window thread and the display server: a
+// wavefront stalls at its slowest row, and on 4 cores 4 rows at once took
+// the picture to the screen later than 3 did, later even than 1.
 int32_t MedianThreads() {
   cpu_set_t set;
   int32_t cpus = 1;
   if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = CPU_COUNT(&set);
-  return std::clamp(cpus, 1, kMaxMedianThreads);
+  return std::clamp(cpus - 1, 1, kMaxMedianThreads);
 }
 
 void MedianFilter(FrameHost& host, int32_t n, int32_t threads) {
@@ -445,7 +454,7 @@ void MedianFilter(FrameHost& host, int32_t n, int32_t threads) {
   RunJob(host, job, FilterRows);
 }
 
-// One thread: on this machine, shared with other work, the wavefront on 2 to
-// 4 cores was slower than the single scan (a thread held up anywhere holds up
-// every row below it).
-void MedianFilter(FrameHost& host, int32_t n) { MedianFilter(host, n, 1); }
+// N = 3 stays on one thread: its plane of colour words and its records lie
+// by columns, where neighbouring rows share cache lines, and threaded it was
+// as often slower as faster here.
+void MedianFilter(FrameHost& host, int32_t n) { MedianFilter(host, n, n == 3 ? 1 : MedianThreads()); }

@@ -23,11 +23,11 @@
 // reach, with the same pixels as the single scan; the frame's thread only
 // waits for each row, keeping the events and the progress.
 void MedianFilter(FrameHost& host, int32_t n, int32_t threads);
-// On the frame's thread alone.
+// With MedianThreads() threads for N = 5 .. 11, one for N = 3.
 void MedianFilter(FrameHost& host, int32_t n);
 
 constexpr int32_t kMaxMedianThreads = 4;
-// The processors the program may run on, at most kMaxMedianThreads.
+// The processors the program may run on less one, from 1 to kMaxMedianThreads.
 int32_t MedianThreads();
 
 // The "Médian Cut" buttons from left to right: object name, caption and the
