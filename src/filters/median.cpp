@@ -76,9 +76,15 @@ class Wavefront {
     mine.store(width_, std::memory_order_release);
     mine.notify_all();
   }
-  // For the frame's thread: until row y is over.
+  // For the frame's thread: until row y is over. Rows end a few
+  // microseconds apart, less than a sleep and a wake-up cost, so the wait
+  // spins a while before it sleeps.
   void WaitForRow(int32_t y) {
     const std::atomic<int32_t>& row = done_[size_t(y)].columns;
+    for (int32_t spins = 0; spins < 4096; ++spins) {
+      if (row.load(std::memory_order_acquire) >= width_) return;
+      Pause();
+    }
     for (int32_t seen = row.load(std::memory_order_acquire); seen < width_;
          seen = row.load(std::memory_order_acquire))
       row.wait(seen, std::memory_order_acquire);
@@ -363,16 +369,19 @@ class Median3Job final : public FilterJob {
 
  private:
   std::vector<uint32_t>& plane;
-  int32_t threads, column = 0;
+  int32_t threads, line = 0;  // line: the plane's row length
   std::unique_ptr<Wavefront> wave;
 
+  // Padded row y - 1 (row -1 of the picture is padded row 0), laid out by
+  // rows so that each is written by one thread alone.
+  uint32_t* PaddedRow(int32_t y) { return plane.data() + size_t(y) * size_t(line); }
+
   void Prepare() override {
-    column = h + 2;
-    plane.assign(size_t(w + 2) * size_t(column), 0);
+    line = w + 2;
+    plane.assign(size_t(h + 2) * size_t(line), 0);
     for (int32_t x = 0; x < w; ++x) {
-      uint32_t* col = plane.data() + size_t(x + 1) * size_t(column) + 1;
       const PixelRec* src = &At(MemImage, x, 0);
-      for (int32_t y = 0; y < h; ++y) col[y] = src[y].colour;
+      for (int32_t y = 0; y < h; ++y) PaddedRow(y + 1)[x + 1] = src[y].colour;
     }
     threads = std::clamp(threads, 1, h);
     if (threads > 1) {
@@ -403,18 +412,20 @@ class Median3Job final : public FilterJob {
 
   // In a wavefront, false when stopped inside the row.
   bool Median3Row(int32_t y, Wavefront* front) {
+    const uint32_t* above = PaddedRow(y);
+    uint32_t* own = PaddedRow(y + 1);
+    const uint32_t* below = PaddedRow(y + 2);
     for (int32_t x = 0; x < w; ++x) {
       if (front && x % Wavefront::kBlock == 0) {
         if (x > 0) front->Publish(y, x);
         if (!front->MayCompute(y, std::min(w, x + Wavefront::kBlock))) return false;
       }
-      // Column x + i - 1 of the padded plane, rows y - 1 .. y + 1.
+      // Column x + i - 1, rows y - 1 .. y + 1.
       uint32_t v[3][3];
       for (int i = 0; i < 3; ++i) {
-        const uint32_t* col = plane.data() + size_t(x + i) * size_t(column) + size_t(y);
-        v[i][0] = col[0];
-        v[i][1] = col[1];
-        v[i][2] = col[2];
+        v[i][0] = above[x + i];
+        v[i][1] = own[x + i];
+        v[i][2] = below[x + i];
         Sort3(v[i][0], v[i][1], v[i][2]);
       }
       const uint32_t low = std::max(std::max(v[0][0], v[1][0]), v[2][0]);
@@ -423,10 +434,14 @@ class Median3Job final : public FilterJob {
       Sort3(a, b, c);
       uint32_t p = low, q = b, r = high;
       Sort3(p, q, r);
-      plane[size_t(x + 1) * size_t(column) + size_t(y + 1)] = q;
-      SetPixel(At(WorkImage, x, y), uint8_t(q), uint8_t(q >> 8), uint8_t(q >> 16));
+      own[x + 1] = q;
     }
     if (front) front->Finish(y);
+    // The records in one sweep once the row is over (see MedianJob).
+    for (int32_t x = 0; x < w; ++x) {
+      const uint32_t q = own[x + 1];
+      SetPixel(At(WorkImage, x, y), uint8_t(q), uint8_t(q >> 8), uint8_t(q >> 16));
+    }
     return true;
   }
 };
@@ -454,7 +469,4 @@ void MedianFilter(FrameHost& host, int32_t n, int32_t threads) {
   RunJob(host, job, FilterRows);
 }
 
-// N = 3 stays on one thread: its plane of colour words and its records lie
-// by columns, where neighbouring rows share cache lines, and threaded it was
-// as often slower as faster here.
-void MedianFilter(FrameHost& host, int32_t n) { MedianFilter(host, n, n == 3 ? 1 : MedianThreads()); }
+void MedianFilter(FrameHost& host, int32_t n) { MedianFilter(host, n, MedianThreads()); }

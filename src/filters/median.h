@@ -23,7 +23,7 @@
 // reach, with the same pixels as the single scan; the frame's thread only
 // waits for each row, keeping the events and the progress.
 void MedianFilter(FrameHost& host, int32_t n, int32_t threads);
-// With MedianThreads() threads for N = 5 .. 11, one for N = 3.
+// With MedianThreads() threads.
 void MedianFilter(FrameHost& host, int32_t n);
 
 constexpr int32_t kMaxMedianThreads = 4;
