@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "colour/chromaticity.h"
+#include "synth/chromaticity_planes.h"
 #include "colour/converter.h"
 #include "colour/hsl.h"
 #include "photo_like.h"
@@ -41,13 +42,13 @@ BENCHMARK(BM_HslToRgbAllPixels)->Unit(benchmark::kMillisecond);
 // part, on one thread (the peer's terms) and shared among up to four (Arg 0:
 // as the program runs it; pin it to four cores to measure that).
 void BM_ChromaticityDiagram(benchmark::State& state) {
-  std::vector<uint32_t> surface(649 * 649);
   NullHost host(650, 650);
   const int32_t threads = state.range(0) == 0 ? DiagramThreads() : int32_t(state.range(0));
   for (auto _ : state) {
-    std::fill(surface.begin(), surface.end(), 0xFFFFFFu);
-    DrawSpectralLocus(surface.data(), 649, 649);
-    PlotChromaticity(host, 3, surface.data(), 649, 649, threads);
+    // The job's own surface: white, with the locus.
+    ChromaticityPlanes job(3, threads);
+    RunChromaticityDiagram(host, job);
+    benchmark::DoNotOptimize(job.Words().data());
     benchmark::ClobberMemory();
   }
 }

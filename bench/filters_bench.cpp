@@ -30,9 +30,8 @@ void BM_Median(benchmark::State& s) {
 
 void BM_CopyMemToWork(benchmark::State& s) {
   LoadPhotoLike();
-  NullPump pump;
   for (auto _ : s) {
-    CopyMemToWork(650, 650, pump);
+    CopyMemToWork(650, 650);
     benchmark::ClobberMemory();
   }
 }

@@ -479,7 +479,7 @@ struct Engine {
 void Convolve(FrameHost& host, const ConvKernel& kernel, double amplitude, int32_t level, CpuForm form) {
   Engine engine(kernel, amplitude, level, std::clamp(host.ImageWidth(), 0, MaxSide),
                 std::clamp(host.ImageHeight(), 0, MaxSide), std::min(form, MachineCpuForm()));
-  RunFrame(host, [&engine](int32_t y, int32_t) { engine.Row(y); });
+  RunRows(host, [&engine](int32_t y, int32_t) { engine.Row(y); }, FilterRows);
 }
 
 void Convolve(FrameHost& host, const ConvKernel& kernel, double amplitude, int32_t level) {

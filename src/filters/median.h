@@ -15,13 +15,7 @@
 
 #include <cstdint>
 
-#include "image/event_pump.h"
 #include "image/frame.h"
-
-// Copies the seven fields of MemImage into WorkImage over w x h, events
-// handled after each row; nothing is painted. False once the program is
-// closing (the copy then stops).
-bool CopyMemToWork(int32_t w, int32_t h, EventPump& pump);
 
 // Sorts a[lo..hi] ascending as signed integers, the quicksort as written.
 void SortColours(int32_t* a, int32_t lo, int32_t hi);

@@ -28,8 +28,8 @@ void IsolateChannels(FrameHost& host, int32_t kept) {
   RecordTable table;
   if (MakeRecordTable(kept & ChannelRed ? keep : drop, kept & ChannelGreen ? keep : drop,
                       kept & ChannelBlue ? keep : drop, table)) {
-    RunFrame(host, [&table](int32_t y, int32_t w) { RecordTableRow(table, y, w); }, PerPixelRows);
+    RunRows(host, [&table](int32_t y, int32_t w) { RecordTableRow(table, y, w); }, PerPixelRows);
     return;
   }
-  RunFrame(host, [kept](int32_t y, int32_t w) { IsolateChannelsRow(kept, y, w); }, PerPixelRows);
+  RunRows(host, [kept](int32_t y, int32_t w) { IsolateChannelsRow(kept, y, w); }, PerPixelRows);
 }

@@ -18,6 +18,7 @@
 #include "colour/hsl.h"
 #include "colour/round.h"
 #include "colour/working_spaces.h"
+#include "synth/chromaticity_planes.h"
 
 namespace {
 
@@ -481,28 +482,53 @@ namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFFu;
 
-// A host that counts planes and can close the program after a given one.
+// A host that counts the planes' event pumps (those after the progress
+// window is shown) and the cells they colour, and can close the program at
+// a given one, as the main window's close does.
 class PlaneHost final : public FrameHost {
  public:
   explicit PlaneHost(int stopAfter = -1) : stopAfter_(stopAfter) {}
   bool ProcessEvents() override {
+    if (!shown_) return true;
     ++pumps;
-    if (pumps == stopAfter_) DiagramStopFlag = true;  // as the main window's close does
-    return true;
+    return pumps != stopAfter_;
   }
   void SetControlsEnabled(bool) override {}
-  int32_t ImageWidth() override { return 650; }
-  int32_t ImageHeight() override { return 650; }
-  void ShowProgress() override {}
-  void SetProgressCell(int32_t cell, uint32_t) override { cells.push_back(cell); }
+  int32_t ImageWidth() override { return w; }
+  int32_t ImageHeight() override { return h; }
+  void ShowProgress() override { shown_ = true; }
+  void SetProgressCell(int32_t cell, uint32_t) override {
+    if (shown_) cells.push_back(cell);
+  }
   void HideProgress() override {}
   void PaintWorkImage(int32_t, int32_t) override {}
+  int32_t w = 650, h = 650;
   int pumps = 0;
   std::vector<int32_t> cells;
 
  private:
   int stopAfter_;
+  bool shown_ = false;
 };
+
+// The diagram's job over a (wd + 1) x (hd + 1) picture, from the given
+// surface and back into it.
+void PlotChromaticity(PlaneHost& host, int kind, uint32_t* words, int wd, int hd, int threads = DiagramThreads()) {
+  class Job final : public ChromaticityPlanes {
+   public:
+    Job(int k, int t, uint32_t* w) : ChromaticityPlanes(k, t), words_(w) {}
+    void StartSurface(std::vector<uint32_t>& words, int32_t wd, int32_t hd) override {
+      words.assign(words_, words_ + size_t(wd) * size_t(hd));
+    }
+    void Show(const std::vector<uint32_t>& words, int32_t, int32_t) override {
+      std::copy(words.begin(), words.end(), words_);
+    }
+    uint32_t* words_;
+  } job(kind, threads, words);
+  host.w = wd + 1;
+  host.h = hd + 1;
+  RunChromaticityDiagram(host, job);
+}
 
 std::vector<uint32_t> Diagram(int kind, int wd, int hd) {
   std::vector<uint32_t> words(size_t(wd) * hd, kWhite);
@@ -687,14 +713,12 @@ TEST(ChromaticityDiagram, SharedPlanesEqualTheSingleLoop) {
   }
 }
 
-TEST(ChromaticityDiagram, PlaneLoopProgressAndStopFlag) {
+TEST(ChromaticityDiagram, PlaneLoopProgressAndStop) {
   std::vector<uint32_t> words(100 * 100, kWhite);
   {
-    DiagramStopFlag = true;  // a flag left set by an earlier close is cleared
     PlaneHost host;
     PlotChromaticity(host, 3, words.data(), 100, 100);
     EXPECT_EQ(host.pumps, 256);
-    EXPECT_TRUE(DiagramStopFlag);
     // Round(G * 42 / 255) for G = 0 .. 255: cells 1 .. 42 appear.
     EXPECT_EQ(host.cells.front(), 1);
     EXPECT_EQ(host.cells.back(), 42);

@@ -820,14 +820,14 @@ TEST_F(Filters, IsolatedPixelsFrame) {
     EXPECT_EQ(host.locks, 0);
     EXPECT_EQ(host.last, c.lastCell);
     EXPECT_EQ(host.painted, c.w * 1000 + c.h);
-    EXPECT_EQ(host.pumps, 42 + c.h + c.h);  // progress reset, the copy's rows, the rows
+    EXPECT_EQ(host.pumps, 42 + c.h);  // progress reset, then one per row (the copy has none)
   }
-  // The median locks them, and copies first too.
+  // The median locks them.
   Fill(5, 10, [](int x, int y) { return Rgb{x, y, 3}; });
   FrameLog host(5, 10);
   MedianFilter(host, 5);
   EXPECT_EQ(host.locks, 2);
-  EXPECT_EQ(host.pumps, 42 + 10 + 10);
+  EXPECT_EQ(host.pumps, 42 + 10);
 }
 
 // Delta is read at every row: a change while the removal runs (its panels
@@ -837,7 +837,7 @@ TEST_F(Filters, IsolatedPixelsReadsDeltaAtEveryRow) {
    public:
     explicit ChangingHost(int32_t& delta) : delta_(delta) {}
     bool ProcessEvents() override {
-      if (++pumps == 42 + 4 + 1) delta_ = 0;  // after row 0
+      if (++pumps == 42 + 1) delta_ = 0;  // after row 0
       return true;
     }
     void SetControlsEnabled(bool) override {}

@@ -89,7 +89,7 @@ class FilterGroupsTest : public QObject {
       Click(main.get(), c.name);
       QVERIFY2(Same(WorkImage, expected), c.name);
       QVERIFY2(Same(MemImage, mem), c.name);
-      QVERIFY2(Shown(main.get()) == StatisticsOf(WorkImage), c.name);
+      QVERIFY2(Shown(main.get()) == StatisticsTexts(WorkImage), c.name);
     }
     // With CkMem checked the result becomes the next input.
     Find<QCheckBox>(main.get(), "CkMem")->click();
@@ -127,7 +127,7 @@ class FilterGroupsTest : public QObject {
     QVERIFY(enabled);
     QVERIFY(Same(WorkImage, expected));
     QVERIFY(Same(MemImage, mem));
-    QCOMPARE(Shown(main.get()), StatisticsOf(WorkImage));
+    QCOMPARE(Shown(main.get()), StatisticsTexts(WorkImage));
     QVERIFY(!main->WdWait()->isVisible());
 
     delta->setCurrentIndex(0);

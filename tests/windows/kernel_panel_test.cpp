@@ -148,7 +148,7 @@ class KernelPanelTest : public QObject {
     QCOMPARE(Cell(main.get(), 3, 3)->text(), QStringLiteral("1"));
     QVERIFY(Same(WorkImage, expected));
     QVERIFY(Same(MemImage, mem));
-    QCOMPARE(Shown(main.get()), StatisticsOf(WorkImage));
+    QCOMPARE(Shown(main.get()), StatisticsTexts(WorkImage));
     QVERIFY(dialogs_.errors.isEmpty());
   }
 
@@ -351,7 +351,7 @@ class KernelPanelTest : public QObject {
     QCOMPARE(Find<QToolButton>(main.get(), "SpdNv1")->font().pointSize(), 10);
     QVERIFY(Same(MemImage, mem2));
     QVERIFY(Same(WorkImage, Convolved(ConvKernel{}, 1.0, 2)));
-    QCOMPARE(Shown(main.get()), StatisticsOf(WorkImage));
+    QCOMPARE(Shown(main.get()), StatisticsTexts(WorkImage));
     Click(main.get(), "SpdNv1");
     QCOMPARE(Find<QToolButton>(main.get(), "SpdNv1")->font().pointSize(), 14);
     QVERIFY(Same(WorkImage, Convolved(ConvKernel{}, 1.0, 1)));

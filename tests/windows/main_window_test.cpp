@@ -253,7 +253,7 @@ class MainWindowTest : public QObject {
     auto main = Ready();
     int rows = 0;
     bool lockedInside = true, progressCentred = true;
-    RunFrame(main->Frame(), [&](int y, int w) {
+    RunRows(main->Frame(), [&](int y, int w) {
       ++rows;
       for (const char* name : kLocked) lockedInside &= !Find<QWidget>(main.get(), name)->isEnabled();
       QWidget* wait = main->WdWait();
@@ -299,7 +299,7 @@ class MainWindowTest : public QObject {
         centred &= wait->pos() == QPoint(main->x() + (942 - 424) / 2, main->y() + (712 - 24) / 2);
       });
       probe.start();
-      RunFrame(main->Frame(), [&](int y, int w) {
+      RunRows(main->Frame(), [&](int y, int w) {
         ++rows;
         for (const char* name : kLocked) lockedInside &= !Find<QWidget>(main.get(), name)->isEnabled();
         for (int x = 0; x < w; ++x) SetPixel(At(WorkImage, x, y), 255, 0, uint8_t(y));
@@ -353,9 +353,9 @@ class MainWindowTest : public QObject {
         };
         if (c.command) {
           const CommandGuard guard;
-          RunFrame(main->Frame(), row, PerPixelRows);
+          RunRows(main->Frame(), row, PerPixelRows);
         } else {
-          RunFrame(main->Frame(), row, PerPixelRows);
+          RunRows(main->Frame(), row, PerPixelRows);
         }
         const QImage& shown = main->Picture()->Shown();
         bool same = shown.size() == QSize(650, 650);
@@ -423,7 +423,7 @@ class MainWindowTest : public QObject {
     QTimer timer;
     timer.setSingleShot(true);
     connect(&timer, &QTimer::timeout, this, [&] { timerRow = row; });
-    RunFrame(main->Frame(), [&](int y, int w) {
+    RunRows(main->Frame(), [&](int y, int w) {
       row = y;
       if (y == 0) timer.start(1);
       if (y % 50 == 10) {
@@ -497,7 +497,7 @@ class MainWindowTest : public QObject {
     auto main = Ready();
     int rows = 0;
     QTimer::singleShot(0, main.get(), [&] {
-      RunFrame(main->Frame(), [&](int y, int) {
+      RunRows(main->Frame(), [&](int y, int) {
         ++rows;
         if (y == 10) main->close();  // as if the close button were clicked mid-operation
       });
@@ -567,7 +567,7 @@ class MainWindowTest : public QObject {
     SetPixel(At(OrigImage, 0, 0), 1, 2, 3);
     {
       const CommandGuard command;
-      RunFrame(main.Frame(), [&](int y, int) {
+      RunRows(main.Frame(), [&](int y, int) {
         if (y == 5) main.RunStartTimerNow();
       });
       QCOMPARE(int(At(OrigImage, 0, 0).r), 1);

@@ -202,7 +202,7 @@ class OperationPanelTest : public QObject {
       Click(main.get(), c.name);
       QVERIFY2(Same(WorkImage, expected), c.name);
       QVERIFY2(Same(MemImage, mem), c.name);  // auto-memorise is off
-      QCOMPARE(Shown(main.get()), StatisticsOf(WorkImage));
+      QCOMPARE(Shown(main.get()), StatisticsTexts(WorkImage));
     }
     // The panel's table holds exactly these buttons, each memorising as the
     // usual road does: a row added to it cannot go untested.
@@ -272,7 +272,7 @@ class OperationPanelTest : public QObject {
     QVERIFY(memoriseLast);
     QVERIFY(Same(WorkImage, expected));
     QVERIFY(Shown(main.get()) != before);
-    QCOMPARE(Shown(main.get()), StatisticsOf(WorkImage));
+    QCOMPARE(Shown(main.get()), StatisticsTexts(WorkImage));
     QVERIFY(Same(MemImage, expected));
     QVERIFY(!main->WdWait()->isVisible());
     for (const char* name : kLocked) QVERIFY(Find<QWidget>(main.get(), name)->isEnabled());
@@ -294,13 +294,13 @@ class OperationPanelTest : public QObject {
     QVERIFY(Same(MemImage, mem));
     QVERIFY(Same(WorkImage, Expected([](FrameHost& h) { ApplyGamma(h, 1.2); })));
     QCOMPARE(At(WorkImage, 300, 200).r, GammaLevel(At(MemImage, 300, 200).r, 1.2));
-    QCOMPARE(Shown(main.get()), StatisticsOf(WorkImage));
+    QCOMPARE(Shown(main.get()), StatisticsTexts(WorkImage));
 
     // Picking an entry applies its gamma, also without memorising.
     gamma->setCurrentIndex(20);
     QVERIFY(Same(MemImage, mem));
     QVERIFY(Same(WorkImage, Expected([](FrameHost& h) { ApplyGamma(h, 2.0); })));
-    QCOMPARE(Shown(main.get()), StatisticsOf(WorkImage));
+    QCOMPARE(Shown(main.get()), StatisticsTexts(WorkImage));
   }
 
   void GammaButtonsAtTheEndsOfTheList() {
@@ -352,7 +352,7 @@ class OperationPanelTest : public QObject {
         QVERIFY2(frames == 1, c.what);
         const double g = c.applied;
         QVERIFY2(Same(WorkImage, Expected([g](FrameHost& h) { ApplyGamma(h, g); })), c.what);
-        QVERIFY2(Shown(main.get()) == StatisticsOf(WorkImage), c.what);
+        QVERIFY2(Shown(main.get()) == StatisticsTexts(WorkImage), c.what);
       }
     }
   }
@@ -419,7 +419,7 @@ class OperationPanelTest : public QObject {
       main->findChild<QAction*>(QString::fromUtf8(e.entry))->trigger();
       QVERIFY2(Same(WorkImage, expected), e.entry);
       QVERIFY2(Same(MemImage, mem), e.entry);
-      QVERIFY2(Shown(main.get()) == StatisticsOf(WorkImage), e.entry);
+      QVERIFY2(Shown(main.get()) == StatisticsTexts(WorkImage), e.entry);
     }
   }
 };

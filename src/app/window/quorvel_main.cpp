@@ -25,7 +25,6 @@
 #include "app/window/quorvel_Aide.h"
 #include "app/start_picture_job.h"
 #include "app/settings.h"
-#include "colour/chromaticity.h"
 #include "synth/window/chromaticity_diagram.h"
 #include "colour/window/quorvel_convert.h"
 #include "filters/window/kernel_panel.h"
@@ -179,10 +178,10 @@ void TWdMain::BuildMenu() {
   // enabled; the guard keeps a command started from their event pump out.
   // They are never memorised automatically.
   handlers.gradient = Guarded([this](int entry) {
-    if (GradientEntry(*this, entry)) ComputeStatistics(3);
+    if (GradientEntry(*this, entry)) ComputeStatistics(StatisticsOf::Work);
   });
   handlers.chart = Guarded([this](int entry) {
-    if (ColourChart(*this, entry)) ComputeStatistics(3);
+    if (ColourChart(*this, entry)) ComputeStatistics(StatisticsOf::Work);
   });
   handlers.diagram = Guarded([this](int entry) { DrawChromaticityDiagram(*this, *picture_, entry + 1); });
   BuildMainMenu(menuBar(), handlers);
@@ -231,10 +230,10 @@ void TWdMain::HideProgress() { wait_->HideProgress(); }
 
 // ---- transfers between the picture area and the buffers ----
 
-void TWdMain::CaptureImage() {
+JobEnd TWdMain::CaptureImage() {
   const QImage shown = picture_->Shown();  // kept alive if a nested command redraws
-  if (shown.isNull()) return;
-  ::CaptureImage(SurfaceRow(shown, 0), SurfaceStride(shown), shown.width(), shown.height(), *this);
+  if (shown.isNull()) return JobEnd::Done;
+  return ::CaptureImage(SurfaceRow(shown, 0), SurfaceStride(shown), shown.width(), shown.height(), *this);
 }
 
 void TWdMain::RowFinished(int32_t y, int32_t w) {
@@ -265,12 +264,11 @@ void TWdMain::PaintBuffer(int32_t w, int32_t h) {
     picture_->RepaintShown(w, h);
     return;
   }
-  // Straight into the shown image, one row between two event pumps, then on
-  // screen at once: no surface of its own and no second copy.
+  // Straight into the shown image, then on screen at once: no surface of its
+  // own and no second copy. A millisecond's work, with no events inside.
   for (int32_t y = 0; y < h; ++y) {
     int width = 0;
     if (uint32_t* row = picture_->ShownRowForWriting(y, width)) ::PaintBufferRow(row, y, qMin(w, width));
-    if (!ProcessEvents()) break;
   }
   picture_->RepaintShown(w, h);
 }
@@ -286,7 +284,7 @@ void TWdMain::RecallOriginal() {
     }
     picture_->RepaintShown(w, h);
   }
-  ComputeStatistics(1);
+  ComputeStatistics(StatisticsOf::Original);
 }
 
 void TWdMain::ResetControls() {
@@ -294,11 +292,14 @@ void TWdMain::ResetControls() {
   select_->ResetControls();
 }
 
-void TWdMain::ComputeStatistics(int32_t buffer) {
+void TWdMain::ComputeStatistics(StatisticsOf buffer) { MeasureStatistics(buffer); }
+
+JobEnd TWdMain::MeasureStatistics(StatisticsOf buffer) {
   Statistics s;
-  MeasureImage(BufferByNumber(buffer), ImageWidth(), ImageHeight(), *this, s);
+  const JobEnd end = MeasureImage(BufferOf(buffer), ImageWidth(), ImageHeight(), *this, s);
   stats_->ShowStatistics(s);
   histo_->DrawHistograms(s.hueCounts, s.satCounts, s.lightCounts);
+  return end;
 }
 
 bool TWdMain::AutoMemoriseOn() { return bar_->CkMem->isChecked(); }
@@ -356,7 +357,6 @@ void TWdMain::StartCaptureTimer() { Timer1.start(kCaptureDelayMs); }
 
 void TWdMain::Timer1Timer() {
   Timer1.stop();
-  if (closing_) return;
   // The capture must not run inside a command (it would change the buffers
   // an operation is reading): it waits for the command to end.
   const CommandGuard guard;
@@ -367,10 +367,9 @@ void TWdMain::Timer1Timer() {
   // An operation run during the wait after an open painted the previous
   // image over the new one; the capture takes the picture that was opened.
   picture_->ShowLoadedPicture();
-  CaptureImage();
-  if (closing_) return;
-  ComputeStatistics(1);
-  if (closing_) return;
+  // The program closing during the capture or the statistics ends the start here.
+  if (CaptureImage() == JobEnd::Stopped) return;
+  if (MeasureStatistics(StatisticsOf::Original) == JobEnd::Stopped) return;
   setEnabled(true);
   histo_->PlaceHistogramWindow();
   SetControlsEnabled(true);
@@ -390,7 +389,6 @@ void TWdMain::closeEvent(QCloseEvent* event) {
 void TWdMain::FormClose() {
   closing_ = true;
   Timer1.stop();
-  DiagramStopFlag = true;
   SaveSettings();
 }
 

@@ -51,12 +51,12 @@ class TWdMain : public QMainWindow, public FrameHost, public ImageCommands {
 
   // The commands panels call.
   FrameHost& Frame() override { return *this; }
-  void ComputeStatistics(int32_t buffer) override;
+  void ComputeStatistics(StatisticsOf buffer) override;
   bool AutoMemoriseOn() override;
   void MemoriseResult() override;
   void RecallOriginal() override;
 
-  void CaptureImage();
+  JobEnd CaptureImage();
   void PaintBuffer(int32_t w, int32_t h);
   // The one place that puts every tool control back to its start setting.
   void ResetControls();
@@ -89,6 +89,9 @@ class TWdMain : public QMainWindow, public FrameHost, public ImageCommands {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The statistics panels and histograms of a buffer; Stopped when the
+  // program closed during the pass.
+  JobEnd MeasureStatistics(StatisticsOf buffer);
   void BuildMenu();
   void FormShow();
   void Timer1Timer();
