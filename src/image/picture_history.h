@@ -27,11 +27,12 @@
 #include <vector>
 
 #include "image/pixel.h"
+#include "image/statistics.h"
 
 // The live state, as the history reads and writes it. shown is the picture
 // area's w x h words, row-major, stride words a row, each the colour word
 // with the top byte 0xFF; null when w or h is 0. statistics is the buffer
-// the statistics panels describe (1 OrigImage, 2 MemImage, 3 WorkImage) and
+// the statistics panels and the histograms describe, and
 // scene a number the window gives the picture loaded in the picture area,
 // which the history keeps with each step without knowing what it stands for;
 // sceneBytes is what the window holds for that scene, counted once against
@@ -40,7 +41,7 @@ struct PictureState {
   int32_t w = 0, h = 0;
   uint32_t* shown = nullptr;
   int32_t shownStride = 0;
-  int32_t statistics = 1;
+  StatisticsOf statistics = StatisticsOf::Original;
   uint64_t scene = 0;
   size_t sceneBytes = 0;
 };
@@ -50,7 +51,7 @@ struct PictureState {
 // shown words of that size.
 struct PictureStepTarget {
   int32_t w = 0, h = 0;
-  int32_t statistics = 1;
+  StatisticsOf statistics = StatisticsOf::Original;
   uint64_t scene = 0;
 };
 

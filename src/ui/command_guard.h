@@ -17,11 +17,19 @@
 #include <type_traits>
 #include <utility>
 
+#include "ui/command.h"
+
 class CommandGuard {
  public:
-  CommandGuard() noexcept : owner_(!running_) { running_ = true; }
+  // The observer hears the start and the end of every command that runs.
+  CommandGuard() : owner_(!running_) {
+    running_ = true;
+    if (CommandObserver* observer = owner_ ? CurrentCommandObserver() : nullptr) observer->CommandStarting();
+  }
   ~CommandGuard() {
-    if (owner_) running_ = false;
+    if (!owner_) return;
+    if (CommandObserver* observer = CurrentCommandObserver()) observer->CommandEnded();
+    running_ = false;
   }
   CommandGuard(const CommandGuard&) = delete;
   CommandGuard& operator=(const CommandGuard&) = delete;

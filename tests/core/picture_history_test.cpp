@@ -22,7 +22,7 @@ namespace {
 struct Screen final : FrameHost {
   int32_t w = 0, h = 0;
   std::vector<uint32_t> shown;
-  int32_t statistics = 1;
+  StatisticsOf statistics = StatisticsOf::Original;
   uint64_t scene = 0;
 
   bool ProcessEvents() override { return true; }
@@ -33,8 +33,7 @@ struct Screen final : FrameHost {
   void SetProgressCell(int32_t, uint32_t) override {}
   void HideProgress() override {}
   void PaintWorkImage(int32_t pw, int32_t ph) override {
-    NullPump pump;
-    PaintBuffer(shown.data(), w, pw, ph, pump);
+    for (int32_t y = 0; y < ph; ++y) PaintBufferRow(shown.data() + size_t(y) * size_t(w), y, pw);
   }
   void Resize(int32_t nw, int32_t nh) {
     w = nw;
@@ -56,7 +55,7 @@ void Open(Screen& screen, int32_t w, int32_t h, int seed) {
           0xFF000000u | ColourWord(uint8_t(x * 7 + seed * 31), uint8_t(y * 3 + seed), uint8_t((x ^ y) + seed * 5));
   NullPump pump;
   CaptureImage(screen.shown.data(), w, w, h, pump);
-  screen.statistics = 1;
+  screen.statistics = StatisticsOf::Original;
   screen.scene = uint64_t(seed);
 }
 
@@ -65,35 +64,37 @@ void Open(Screen& screen, int32_t w, int32_t h, int seed) {
 void RunCommand(Screen& screen, const std::string& command) {
   if (command == "neg") {
     ToneOperation(screen, ToneKind::Negative);
-    screen.statistics = 3;
+    screen.statistics = StatisticsOf::Work;
   } else if (command == "cube") {
     RgbCubeQuantize(screen, 3);
-    screen.statistics = 3;
+    screen.statistics = StatisticsOf::Work;
   } else if (command == "grey") {
     HslGrey(screen);
-    screen.statistics = 3;
+    screen.statistics = StatisticsOf::Work;
   } else if (command == "mem") {
     CopyWorkToMem();
   } else if (command == "recall") {
-    NullPump pump;
-    RecallOriginal(screen.shown.data(), screen.w, screen.w, screen.h);
-    screen.statistics = 1;
+    RecallOriginalBuffers(screen.w, screen.h);
+    for (int32_t y = 0; y < screen.h; ++y)
+      PaintOriginalRow(screen.shown.data() + size_t(y) * size_t(screen.w), y, screen.w);
+    screen.statistics = StatisticsOf::Original;
   } else if (command == "gradient") {
     ASSERT_TRUE(GradientEntry(screen, 2));  // "S,L-Saturation et Luminosité"
-    screen.statistics = 3;
+    screen.statistics = StatisticsOf::Work;
   } else if (command == "diagram") {
     // Drawn on the picture area only.
     for (size_t i = 0; i < screen.shown.size(); i += 3) screen.shown[i] = 0xFF123456u;
   } else if (command == "paste") {
     Open(screen, 300, 170, 9);
-    screen.statistics = 1;
+    screen.statistics = StatisticsOf::Original;
   } else {
     FAIL() << command;
   }
 }
 
 struct Observed {
-  int32_t w, h, statistics;
+  int32_t w, h;
+  StatisticsOf statistics;
   uint64_t scene;
   std::vector<PixelRec> records[3];
   std::vector<uint32_t> shown;
@@ -115,7 +116,7 @@ Observed Observe(const Screen& screen) {
 void ExpectSame(const Observed& want, const Observed& got) {
   ASSERT_EQ(want.w, got.w);
   ASSERT_EQ(want.h, got.h);
-  EXPECT_EQ(want.statistics, got.statistics);
+  EXPECT_EQ(int(want.statistics), int(got.statistics));
   EXPECT_EQ(want.scene, got.scene);
   for (int k = 0; k < 3; ++k) {
     SCOPED_TRACE("buffer " + std::to_string(k + 1));

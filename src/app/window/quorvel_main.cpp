@@ -1,12 +1,14 @@
 // The main window: layout, menu, start timer, first display and closing.
 #include "app/window/quorvel_main.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -29,6 +31,7 @@
 #include "colour/window/quorvel_convert.h"
 #include "filters/window/kernel_panel.h"
 #include "ui/command_guard.h"
+#include "image/window/clipboard_picture.h"
 #include "image/window/file_commands.h"
 #include "image/window/file_drop.h"
 #include "image/window/decoded_surface.h"
@@ -114,7 +117,10 @@ TWdMain::TWdMain()
   file_ = new FilePanel(client);
   fileCommands_ = new FileCommands(this, picture_, file_, stats_, files_,
                                    {[this]() -> UserDialogs& { return *dialogs_; }, [this] { ResetControls(); },
-                                    [this] { StartCaptureTimer(); }});
+                                    [this] {
+                                      pasteCapture_ = false;  // a paste says so after this
+                                      StartCaptureTimer();
+                                    }});
   select_ = new OperationPanel(client, *this);
   new FileDrop(this, fileCommands_);
   NamePictureButtons(this);
@@ -155,6 +161,18 @@ TWdMain::TWdMain()
   });
   connect(bar_->SpdHisto, &QToolButton::clicked, this, Guarded([this] { histo_->Toggle(); }));
 
+  // The step of a command is taken once its picture is painted, when the
+  // window is idle again; the next command takes it first if it comes sooner.
+  settleTimer_.setSingleShot(true);
+  settleTimer_.setInterval(0);
+  connect(&settleTimer_, &QTimer::timeout, this, [this] {
+    if (!CommandGuard::Running()) SettleHistory();
+  });
+  undoEntry_ = menuBar()->findChild<QAction*>(QStringLiteral("MenuItemAnnuler"));
+  redoEntry_ = menuBar()->findChild<QAction*>(QStringLiteral("MenuItemRetablir"));
+  UpdateUndoEntries();
+  SetCommandObserver(this);
+
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect desk = screen->geometry();
     move(desk.x() + (desk.width() - width()) / 2, desk.y() + (desk.height() - height()) / 2);
@@ -162,7 +180,9 @@ TWdMain::TWdMain()
   setEnabled(false);  // no input until the start timer has run
 }
 
-TWdMain::~TWdMain() = default;
+TWdMain::~TWdMain() {
+  if (CurrentCommandObserver() == this) SetCommandObserver(nullptr);
+}
 
 void TWdMain::BuildMenu() {
   MenuHandlers handlers;
@@ -170,6 +190,10 @@ void TWdMain::BuildMenu() {
   // ignored. Quitting is not a command; it ends the running one.
   handlers.open = Guarded([this] { fileCommands_->OpenImage(); });
   handlers.save = Guarded([this] { fileCommands_->SaveImage(); });
+  handlers.undo = Guarded([this] { Undo(); });
+  handlers.redo = Guarded([this] { Redo(); });
+  handlers.copy = Guarded([this] { CopyImage(); });
+  handlers.paste = Guarded([this] { PasteImage(); });
   handlers.quit = [this] { close(); };
   handlers.help = Guarded([this] { ShowHelp(); });
   handlers.converter = Guarded([this] { convert_->ShowCentred(); });
@@ -295,6 +319,7 @@ void TWdMain::ResetControls() {
 void TWdMain::ComputeStatistics(StatisticsOf buffer) { MeasureStatistics(buffer); }
 
 JobEnd TWdMain::MeasureStatistics(StatisticsOf buffer) {
+  statisticsOf_ = buffer;
   Statistics s;
   const JobEnd end = MeasureImage(BufferOf(buffer), ImageWidth(), ImageHeight(), *this, s);
   stats_->ShowStatistics(s);
@@ -353,7 +378,13 @@ void TWdMain::FormShow() {
   if (!startFile_.empty()) fileCommands_->OpenPath(startFile_, &startRefusal_);
 }
 
-void TWdMain::StartCaptureTimer() { Timer1.start(kCaptureDelayMs); }
+void TWdMain::StartCaptureTimer() {
+  // Until the capture the buffers still hold the previous picture: nothing
+  // is undone or recorded over the wait.
+  captureDue_ = true;
+  UpdateUndoEntries();
+  Timer1.start(kCaptureDelayMs);
+}
 
 void TWdMain::Timer1Timer() {
   Timer1.stop();
@@ -370,6 +401,16 @@ void TWdMain::Timer1Timer() {
   // The program closing during the capture or the statistics ends the start here.
   if (CaptureImage() == JobEnd::Stopped) return;
   if (MeasureStatistics(StatisticsOf::Original) == JobEnd::Stopped) return;
+  // An opened file starts a new history; a pasted picture is one more step.
+  captureDue_ = false;
+  if (pasteCapture_ && history_.Started()) {
+    historyDirty_ = true;
+    SettleHistory();
+  } else {
+    StartHistory();
+  }
+  pasteCapture_ = false;
+  settledInCommand_ = CommandGuard::Running();
   setEnabled(true);
   histo_->PlaceHistogramWindow();
   SetControlsEnabled(true);
@@ -413,3 +454,133 @@ void TWdMain::ShowHelp() {
 }
 
 void TWdMain::SetDialogs(UserDialogs* dialogs) { dialogs_ = dialogs ? dialogs : ownDialogs_.get(); }
+
+// ---- undo, redo, copy and paste ----
+
+PictureState TWdMain::LiveState(bool writing) {
+  PictureState state;
+  state.w = ImageWidth();
+  state.h = ImageHeight();
+  const QImage& shown = picture_->Shown();
+  if (!shown.isNull() && shown.width() == state.w && shown.height() == state.h) {
+    int width = 0;
+    // Reading needs no writable copy of an image another holder shares.
+    state.shown = writing ? picture_->ShownRowForWriting(0, width)
+                          : const_cast<uint32_t*>(SurfaceRow(shown, 0));
+    state.shownStride = SurfaceStride(shown);
+  } else {
+    state.w = state.h = 0;
+  }
+  state.statistics = statisticsOf_;
+  state.scene = scene_;
+  const auto scene = scenes_.find(scene_);
+  state.sceneBytes = scene == scenes_.end() ? 0 : scene->second.bytes;
+  return state;
+}
+
+void TWdMain::CommandStarting() {
+  settleTimer_.stop();
+  SettleHistory();
+}
+
+void TWdMain::CommandEnded() {
+  if (std::exchange(settledInCommand_, false) || closing_ || captureDue_ || !history_.Started()) return;
+  historyDirty_ = true;
+  // Ctrl+Z may come before the step is taken: the entry is ready for it,
+  // and the undo takes the step first.
+  if (undoEntry_) undoEntry_->setEnabled(true);
+  settleTimer_.start();
+}
+
+void TWdMain::SettleHistory() {
+  if (!historyDirty_ || captureDue_ || closing_ || !history_.Started()) return;
+  historyDirty_ = false;
+  history_.Record(LiveState(false));
+  // The pictures of scenes no step can bring back any more.
+  const std::vector<uint64_t> kept = history_.Scenes();
+  for (auto it = scenes_.begin(); it != scenes_.end();)
+    it = std::binary_search(kept.begin(), kept.end(), it->first) ? std::next(it) : scenes_.erase(it);
+  UpdateUndoEntries();
+}
+
+void TWdMain::StartHistory() {
+  scenes_.clear();
+  NoteScene();
+  historyDirty_ = false;
+  history_.Start(LiveState(false));
+  UpdateUndoEntries();
+}
+
+void TWdMain::NoteScene() {
+  Scene scene;
+  scene.loaded = picture_->Loaded();
+  scene.name = file_->Edit1->text();
+  scene.tip = file_->Edit1->toolTip();
+  scene.fileName = files_.currentFileName;
+  scene.width = stats_->ShownWidth();
+  scene.height = stats_->ShownHeight();
+  scene.bytes = size_t(scene.loaded.whole.sizeInBytes()) +
+                (scene.loaded.topLeft.cacheKey() == scene.loaded.whole.cacheKey()
+                     ? 0
+                     : size_t(scene.loaded.topLeft.sizeInBytes()));
+  scene_ = ++lastScene_;
+  scenes_[scene_] = std::move(scene);
+}
+
+void TWdMain::RestoreScene(uint64_t id) {
+  const auto found = scenes_.find(id);
+  if (found == scenes_.end()) return;
+  const Scene& scene = found->second;
+  picture_->RestoreLoaded(scene.loaded);
+  file_->Edit1->setText(scene.name);
+  file_->Edit1->setToolTip(scene.tip);
+  files_.currentFileName = scene.fileName;
+  stats_->ShowSize(scene.width, scene.height);
+  scene_ = id;
+}
+
+void TWdMain::Undo() { Travel(true); }
+void TWdMain::Redo() { Travel(false); }
+
+void TWdMain::Travel(bool undo) {
+  if (captureDue_ || !history_.Started()) return;
+  SettleHistory();
+  if (undo ? !history_.CanUndo() : !history_.CanRedo()) return;
+  const PictureStepTarget target = undo ? history_.UndoTarget() : history_.RedoTarget();
+  if (target.scene != scene_) RestoreScene(target.scene);
+  const PictureState live = LiveState(true);
+  if (live.w != target.w || live.h != target.h) return;
+  if (undo ? history_.Undo(live) : history_.Redo(live)) {
+    picture_->RepaintShown(live.w, live.h);
+    ComputeStatistics(target.statistics);
+  }
+  settledInCommand_ = CommandGuard::Running();
+  UpdateUndoEntries();
+}
+
+void TWdMain::UpdateUndoEntries() {
+  const bool ready = history_.Started() && !captureDue_;
+  if (undoEntry_) undoEntry_->setEnabled(ready && history_.CanUndo());
+  if (redoEntry_) redoEntry_->setEnabled(ready && history_.CanRedo());
+}
+
+void TWdMain::CopyImage() {
+  if (QMimeData* mime = ShownPictureMime(picture_->Shown())) QGuiApplication::clipboard()->setMimeData(mime);
+}
+
+void TWdMain::PasteImage() {
+  OpenedPicture opened;
+  PictureColour colour;
+  QString refusal;
+  if (!OpenClipboardPicture(QGuiApplication::clipboard()->mimeData(), opened, colour, refusal)) {
+    dialogs_->ShowError(this, FailureText(QStringLiteral("Impossible de coller l'image"), refusal));
+    return;
+  }
+  fileCommands_->ShowOpened(QString::fromUtf8(PastedPictureName), PastedPictureName, opened, colour);
+  pasteCapture_ = true;
+  NoteScene();
+  if (colour.verdict == PictureColour::Verdict::Damaged)
+    dialogs_->ShowError(this, FailureText(QStringLiteral("Profil de couleur ignoré dans l'image collée"),
+                                          QStringLiteral("Le profil de couleur intégré à l'image est endommagé : "
+                                                         "elle est montrée comme une image sRGB, sans conversion.")));
+}
