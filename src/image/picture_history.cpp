@@ -163,12 +163,16 @@ struct ShownPatch {
     wholes.shrink_to_fit();
   }
 
-  void Put(uint32_t* words) const {
+  // Into words of w a row, stride apart.
+  void Put(uint32_t* words, int32_t w, int32_t stride) const {
+    const auto at = [&](uint32_t i) -> uint32_t& {
+      return stride == w ? words[i] : words[size_t(i / uint32_t(w)) * size_t(stride) + i % uint32_t(w)];
+    };
     const uint8_t* in = rgb.data();
     for (const Span& span : spans)
       for (uint32_t i = span.begin; i < span.begin + span.count; ++i, in += 3)
-        words[i] = 0xFF000000u | ColourWord(in[0], in[1], in[2]);
-    for (const WholeWord& whole : wholes) words[whole.index] = whole.word;
+        at(i) = 0xFF000000u | ColourWord(in[0], in[1], in[2]);
+    for (const WholeWord& whole : wholes) at(whole.index) = whole.word;
   }
 };
 
@@ -290,23 +294,29 @@ static void DiffInto(PictureHistory::Step& step, PixelRec* const* mirror, std::v
 PictureStepTarget PictureHistory::UndoTarget() const { return undo_.empty() ? mirrorTarget_ : undo_.back()->target; }
 PictureStepTarget PictureHistory::RedoTarget() const { return redo_.empty() ? mirrorTarget_ : redo_.back()->target; }
 
-bool PictureHistory::Undo(const PictureState& live) { return Travel(undo_, redo_, live); }
-bool PictureHistory::Redo(const PictureState& live) { return Travel(redo_, undo_, live); }
+bool PictureHistory::Undo(const PictureState& live, const std::function<void()>& shownReady) {
+  return Travel(undo_, redo_, live, shownReady);
+}
+bool PictureHistory::Redo(const PictureState& live, const std::function<void()>& shownReady) {
+  return Travel(redo_, undo_, live, shownReady);
+}
 
 bool PictureHistory::Travel(std::deque<std::unique_ptr<Step>>& from, std::deque<std::unique_ptr<Step>>& to,
-                            const PictureState& live) {
+                            const PictureState& live, const std::function<void()>& shownReady) {
   if (from.empty()) return false;
   Step& step = *from.back();
   if (live.w != step.target.w || live.h != step.target.h || (!live.shown && live.w > 0 && live.h > 0)) return false;
   auto reverse = std::make_unique<Step>();
   const bool sameExtent = SameExtent(mirrorTarget_, live.w, live.h);
-  // The live state is the mirror's; the step's records go back in.
+  // The shown words first, so that the picture is on screen while the
+  // records are written back. The live state is the mirror's.
+  for (int32_t y = 0; sameExtent && y < live.h; ++y)
+    std::copy_n(mirrorShown_.data() + size_t(y) * size_t(live.w), live.w,
+                live.shown + size_t(y) * size_t(live.shownStride));
+  step.shown.Put(live.shown, live.w, live.shownStride);
+  if (shownReady) shownReady();
   for (int k = 0; k < 3; ++k) step.buffers[k].Put(LiveBuffer(k));
   if (sameExtent) {
-    std::vector<uint32_t> words = mirrorShown_;
-    step.shown.Put(words.data());
-    for (int32_t y = 0; y < live.h; ++y)
-      std::copy_n(words.data() + size_t(y) * size_t(live.w), live.w, live.shown + size_t(y) * size_t(live.shownStride));
     // The same places, as they were, make the step back; the mirror takes
     // the state brought back.
     reverse->target = mirrorTarget_;
@@ -318,17 +328,14 @@ bool PictureHistory::Travel(std::deque<std::unique_ptr<Step>>& from, std::deque<
       for (const Span& span : patch.spans)
         std::memcpy(mirror_[k].get() + span.begin, LiveBuffer(k) + span.begin, sizeof(PixelRec) * span.count);
     }
-    reverse->shown.spans = step.shown.spans;
-    reverse->shown.Take(mirrorShown_.data());
-    mirrorShown_.swap(words);
+    ShownPatch& shown = reverse->shown;
+    shown.spans = step.shown.spans;
+    shown.Take(mirrorShown_.data());
+    step.shown.Put(mirrorShown_.data(), live.w, live.w);
     mirrorTarget_ = step.target;
     mirrorSceneBytes_ = step.sceneBytes ? step.sceneBytes : mirrorSceneBytes_;
     reverse->Count();
   } else {
-    std::vector<uint32_t> words(size_t(live.w) * size_t(live.h));
-    step.shown.Put(words.data());
-    for (int32_t y = 0; y < live.h; ++y)
-      std::copy_n(words.data() + size_t(y) * size_t(live.w), live.w, live.shown + size_t(y) * size_t(live.shownStride));
     PictureState back = live;
     back.statistics = step.target.statistics;
     back.scene = step.target.scene;

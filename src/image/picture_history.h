@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -82,9 +83,10 @@ class PictureHistory {
   // the buffers and into live.shown, which the window has sized to the
   // target's extent; the live state must be the one last recorded. False,
   // with nothing changed, when there is no step or live is not of the
-  // target's size.
-  bool Undo(const PictureState& live);
-  bool Redo(const PictureState& live);
+  // target's size. shownReady, when given, is called once the shown words
+  // are written and before the records are, to put them on screen early.
+  bool Undo(const PictureState& live, const std::function<void()>& shownReady = {});
+  bool Redo(const PictureState& live, const std::function<void()>& shownReady = {});
 
   size_t UndoSteps() const { return undo_.size(); }
   size_t RedoSteps() const { return redo_.size(); }
@@ -99,7 +101,7 @@ class PictureHistory {
 
  private:
   bool Travel(std::deque<std::unique_ptr<Step>>& from, std::deque<std::unique_ptr<Step>>& to,
-              const PictureState& live);
+              const PictureState& live, const std::function<void()>& shownReady);
   void Push(std::deque<std::unique_ptr<Step>>& steps, std::unique_ptr<Step> step);
   void Bound();
 

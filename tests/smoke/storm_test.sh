@@ -247,7 +247,7 @@ random_click() {
 }
 
 keys=(Tab shift+Tab space Return Escape Up Down Left Right Page_Up Page_Down Home End BackSpace Delete
-      0 1 2 5 9 minus plus period a e z F1 F10)
+      0 1 2 5 9 minus plus period a e z F1 F10 ctrl+z ctrl+y ctrl+shift+z ctrl+c ctrl+v)
 # Real key presses (Qt takes no synthetic ones) into the main window, given
 # the focus first; a dialog that opened meanwhile blocks them there.
 random_key() {

@@ -550,10 +550,8 @@ void TWdMain::Travel(bool undo) {
   if (target.scene != scene_) RestoreScene(target.scene);
   const PictureState live = LiveState(true);
   if (live.w != target.w || live.h != target.h) return;
-  if (undo ? history_.Undo(live) : history_.Redo(live)) {
-    picture_->RepaintShown(live.w, live.h);
-    ComputeStatistics(target.statistics);
-  }
+  const auto shownReady = [&] { picture_->RepaintShown(live.w, live.h); };
+  if (undo ? history_.Undo(live, shownReady) : history_.Redo(live, shownReady)) ComputeStatistics(target.statistics);
   settledInCommand_ = CommandGuard::Running();
   UpdateUndoEntries();
 }
