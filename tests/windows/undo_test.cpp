@@ -202,6 +202,15 @@ class UndoTest : public QObject {
     QCoreApplication::processEvents();
     QVERIFY(!Entry(main.get(), "MenuItemAnnuler")->isEnabled());
     QVERIFY(!main->History().CanUndo());
+    // A paste while the open waits for its capture is still the open's new history.
+    Press(main.get(), "SpeedButton36");
+    Entry(main.get(), "MenuItem6")->trigger();
+    QGuiApplication::clipboard()->setImage(QImage(30, 20, QImage::Format_RGB32));
+    Entry(main.get(), "MenuItemColler")->trigger();
+    main->RunStartTimerNow();
+    QCoreApplication::processEvents();
+    QVERIFY(!main->History().CanUndo());
+    QCOMPARE(Find<QLineEdit>(main.get(), "Edit1")->text(), QStringLiteral("Presse-papiers"));
   }
 
   void CopyThenPasteGivesTheSameRecords() {

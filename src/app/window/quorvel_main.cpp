@@ -574,8 +574,11 @@ void TWdMain::PasteImage() {
     dialogs_->ShowError(this, FailureText(QStringLiteral("Impossible de coller l'image"), refusal));
     return;
   }
+  // A paste while an opened file waits for its capture belongs to the
+  // history that open starts.
+  const bool openDue = captureDue_ && !pasteCapture_;
   fileCommands_->ShowOpened(QString::fromUtf8(PastedPictureName), PastedPictureName, opened, colour);
-  pasteCapture_ = true;
+  pasteCapture_ = !openDue;
   NoteScene();
   if (colour.verdict == PictureColour::Verdict::Damaged)
     dialogs_->ShowError(this, FailureText(QStringLiteral("Profil de couleur ignoré dans l'image collée"),
