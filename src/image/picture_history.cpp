@@ -43,6 +43,35 @@ struct WholeWord {
   uint32_t word;
 };
 
+void ClearBits(uint64_t* bits, uint32_t begin, uint32_t count) {
+  uint32_t i = begin;
+  const uint32_t end = begin + count;
+  for (; i < end && (i & 63); ++i) bits[i >> 6] &= ~(uint64_t(1) << (i & 63));
+  for (; i + 64 <= end; i += 64) bits[i >> 6] = 0;
+  for (; i < end; ++i) bits[i >> 6] &= ~(uint64_t(1) << (i & 63));
+}
+
+// Sets the bit of each record of records[begin .. begin + count) whose
+// colour word or H, S, L do not follow from its bytes, and clears the others.
+void OddBits(uint64_t* bits, const PixelRec* records, uint32_t begin, uint32_t count) {
+  uint32_t colours[kChunk];
+  int32_t h[kChunk], s[kChunk], l[kChunk];
+  for (uint32_t at = 0; at < count; at += kChunk) {
+    const int32_t n = int32_t(std::min<uint32_t>(kChunk, count - at));
+    const PixelRec* p = records + begin + at;
+    for (int32_t i = 0; i < n; ++i) colours[i] = ColourWord(p[i].r, p[i].g, p[i].b);
+    RgbToHslRow(colours, n, h, s, l);
+    for (int32_t i = 0; i < n; ++i) {
+      const uint32_t index = begin + at + uint32_t(i);
+      const bool odd = p[i].h != h[i] || p[i].s != s[i] || p[i].l != l[i] || p[i].colour != colours[i];
+      if (odd)
+        bits[index >> 6] |= uint64_t(1) << (index & 63);
+      else
+        bits[index >> 6] &= ~(uint64_t(1) << (index & 63));
+    }
+  }
+}
+
 bool SameRecord(const PixelRec& a, const PixelRec& b) {
   return a.colour == b.colour && a.r == b.r && a.g == b.g && a.b == b.b && a.h == b.h && a.s == b.s &&
          a.l == b.l;
@@ -81,37 +110,42 @@ struct RecordPatch {
     wholes.shrink_to_fit();
   }
 
-  // Keeps the records of `from` at the spans already listed.
-  void Take(const PixelRec* from) {
+  // Keeps the records of `from` at the spans already listed; odd has a bit
+  // set for each record that breaks the invariant (see OddBits).
+  void Take(const PixelRec* from, const uint64_t* odd) {
     size_t total = 0;
     for (const Span& span : spans) total += span.count;
     rgb.resize(total * 3);
+    notes.clear();
+    wholes.clear();
     uint8_t* out = rgb.data();
-    uint32_t colours[kChunk];
-    int32_t h[kChunk], s[kChunk], l[kChunk];
     for (const Span& span : spans) {
-      for (uint32_t at = 0; at < span.count; at += kChunk) {
-        const int32_t n = int32_t(std::min<uint32_t>(kChunk, span.count - at));
-        const PixelRec* records = from + span.begin + at;
-        for (int32_t i = 0; i < n; ++i) {
-          colours[i] = ColourWord(records[i].r, records[i].g, records[i].b);
-          *out++ = records[i].r;
-          *out++ = records[i].g;
-          *out++ = records[i].b;
-        }
-        RgbToHslRow(colours, n, h, s, l);
-        for (int32_t i = 0; i < n; ++i) {
-          const PixelRec& p = records[i];
-          if (p.h == h[i] && p.s == s[i] && p.l == l[i] && p.colour == colours[i]) continue;
-          const uint32_t index = span.begin + at + uint32_t(i);
-          if (p.colour == colours[i] && uint32_t(p.h) <= 0xFFFF && uint32_t(p.s) <= 0xFF && uint32_t(p.l) <= 0xFF)
-            notes.push_back({index, uint16_t(p.h), uint8_t(p.s), uint8_t(p.l)});
-          else
-            wholes.push_back({index, p});
-        }
+      const PixelRec* records = from + span.begin;
+      for (uint32_t i = 0; i < span.count; ++i) {
+        const PixelRec& p = records[i];
+        *out++ = p.r;
+        *out++ = p.g;
+        *out++ = p.b;
+      }
+      for (uint32_t i = span.begin; i < span.begin + span.count; ++i) {
+        if (!((odd[i >> 6] >> (i & 63)) & 1)) continue;
+        const PixelRec& p = from[i];
+        if (p.colour == ColourWord(p.r, p.g, p.b) && uint32_t(p.h) <= 0xFFFF && uint32_t(p.s) <= 0xFF &&
+            uint32_t(p.l) <= 0xFF)
+          notes.push_back({i, uint16_t(p.h), uint8_t(p.s), uint8_t(p.l)});
+        else
+          wholes.push_back({i, p});
       }
     }
     Shrink();
+  }
+
+  // The records it writes back keep the invariant, but for its notes and
+  // wholes: their bits in odd.
+  void MarkOdd(uint64_t* odd) const {
+    for (const Span& span : spans) ClearBits(odd, span.begin, span.count);
+    for (const HslNote& note : notes) odd[note.index >> 6] |= uint64_t(1) << (note.index & 63);
+    for (const WholeRecord& whole : wholes) odd[whole.index >> 6] |= uint64_t(1) << (whole.index & 63);
   }
 
   // Writes the kept records back into `to`, their spare bytes left alone.
@@ -149,6 +183,7 @@ struct ShownPatch {
     size_t total = 0;
     for (const Span& span : spans) total += span.count;
     rgb.resize(total * 3);
+    wholes.clear();
     uint8_t* out = rgb.data();
     for (const Span& span : spans)
       for (uint32_t i = span.begin; i < span.begin + span.count; ++i) {
@@ -203,10 +238,12 @@ PictureHistory::PictureHistory(size_t budgetBytes) : budget_(budgetBytes) {}
 PictureHistory::~PictureHistory() = default;
 
 void PictureHistory::Start(const PictureState& live) {
-  for (auto& mirror : mirror_) {
-    if (!mirror) mirror = std::make_unique<PixelRec[]>(BufferSize);
+  for (int k = 0; k < 3; ++k) {
+    if (!mirror_[k]) mirror_[k] = std::make_unique<PixelRec[]>(BufferSize);
+    std::memcpy(mirror_[k].get(), LiveBuffer(k), sizeof(ImageBuffer));
+    odd_[k].assign((BufferSize + 63) / 64, 0);
+    OddBits(odd_[k].data(), mirror_[k].get(), 0, BufferSize);
   }
-  for (int k = 0; k < 3; ++k) std::memcpy(mirror_[k].get(), LiveBuffer(k), sizeof(ImageBuffer));
   mirrorTarget_ = {live.w, live.h, live.statistics, live.scene};
   mirrorSceneBytes_ = live.sceneBytes;
   mirrorShown_.assign(size_t(std::max(live.w, 0)) * size_t(std::max(live.h, 0)), 0);
@@ -218,19 +255,13 @@ void PictureHistory::Start(const PictureState& live) {
   started_ = true;
 }
 
-// The mirror's values wherever the live state differs from it, into `step`;
-// the mirror then takes the live state.
-static void DiffInto(PictureHistory::Step& step, PixelRec* const* mirror, std::vector<uint32_t>& mirrorShown,
-                     PictureStepTarget& mirrorTarget, size_t& mirrorSceneBytes, const PictureState& live);
-
 bool PictureHistory::Record(const PictureState& live) {
   if (!started_) {
     Start(live);
     return false;
   }
   auto step = std::make_unique<Step>();
-  PixelRec* mirrors[3] = {mirror_[0].get(), mirror_[1].get(), mirror_[2].get()};
-  DiffInto(*step, mirrors, mirrorShown_, mirrorTarget_, mirrorSceneBytes_, live);
+  Diff(*step, live);
   const bool changed = !step->buffers[0].Empty() || !step->buffers[1].Empty() || !step->buffers[2].Empty() ||
                        !step->shown.spans.empty() || step->target.w != live.w || step->target.h != live.h ||
                        step->target.statistics != live.statistics || step->target.scene != live.scene;
@@ -241,15 +272,14 @@ bool PictureHistory::Record(const PictureState& live) {
   return true;
 }
 
-static void DiffInto(PictureHistory::Step& step, PixelRec* const* mirror, std::vector<uint32_t>& mirrorShown,
-                     PictureStepTarget& mirrorTarget, size_t& mirrorSceneBytes, const PictureState& live) {
-  const PictureStepTarget old = mirrorTarget;
+void PictureHistory::Diff(Step& step, const PictureState& live) {
+  const PictureStepTarget old = mirrorTarget_;
   step.target = old;
-  const bool sameScene = old.scene == live.scene;
-  step.sceneBytes = sameScene ? 0 : mirrorSceneBytes;
+  step.sceneBytes = old.scene == live.scene ? 0 : mirrorSceneBytes_;
   for (int k = 0; k < 3; ++k) {
     const PixelRec* now = LiveBuffer(k);
-    PixelRec* kept = mirror[k];
+    PixelRec* kept = mirror_[k].get();
+    uint64_t* odd = odd_[k].data();
     RecordPatch& patch = step.buffers[k];
     for (int32_t x = 0; x < old.w; ++x) {
       const uint32_t column = uint32_t(x) * uint32_t(MaxSide);
@@ -257,38 +287,43 @@ static void DiffInto(PictureHistory::Step& step, PixelRec* const* mirror, std::v
       for (int32_t y = 0; y < old.h; ++y)
         if (!SameRecord(kept[column + uint32_t(y)], now[column + uint32_t(y)])) AddIndex(patch.spans, column + uint32_t(y));
     }
-    patch.Take(kept);
-    for (const Span& span : patch.spans)
+    patch.Take(kept, odd);
+    for (const Span& span : patch.spans) {
       std::memcpy(kept + span.begin, now + span.begin, sizeof(PixelRec) * span.count);
+      OddBits(odd, kept, span.begin, span.count);
+    }
     // A new extent: the records it adds become the mirror's too.
     if (!SameExtent(old, live.w, live.h))
-      for (int32_t x = 0; x < live.w; ++x)
+      for (int32_t x = 0; x < live.w; ++x) {
         std::memcpy(kept + x * MaxSide, now + x * MaxSide, sizeof(PixelRec) * size_t(live.h));
+        OddBits(odd, kept, uint32_t(x * MaxSide), uint32_t(live.h));
+      }
   }
   ShownPatch& shown = step.shown;
   if (SameExtent(old, live.w, live.h)) {
     for (int32_t y = 0; live.shown && y < live.h; ++y) {
       const uint32_t* row = live.shown + size_t(y) * size_t(live.shownStride);
       const uint32_t base = uint32_t(y) * uint32_t(live.w);
-      if (std::memcmp(row, mirrorShown.data() + base, sizeof(uint32_t) * size_t(live.w)) == 0) continue;
+      if (std::memcmp(row, mirrorShown_.data() + base, sizeof(uint32_t) * size_t(live.w)) == 0) continue;
       for (int32_t x = 0; x < live.w; ++x)
-        if (row[x] != mirrorShown[base + uint32_t(x)]) AddIndex(shown.spans, base + uint32_t(x));
+        if (row[x] != mirrorShown_[base + uint32_t(x)]) AddIndex(shown.spans, base + uint32_t(x));
     }
-    shown.Take(mirrorShown.data());
-    for (const Span& span : shown.spans)
-      for (uint32_t i = span.begin; i < span.begin + span.count; ++i)
-        mirrorShown[i] = live.shown[size_t(i / uint32_t(live.w)) * size_t(live.shownStride) + i % uint32_t(live.w)];
-  } else {
-    if (!mirrorShown.empty()) shown.spans.push_back({0, uint32_t(mirrorShown.size())});
-    shown.Take(mirrorShown.data());
-    mirrorShown.assign(size_t(std::max(live.w, 0)) * size_t(std::max(live.h, 0)), 0);
-    for (int32_t y = 0; live.shown && y < live.h; ++y)
-      std::copy_n(live.shown + size_t(y) * size_t(live.shownStride), live.w,
-                  mirrorShown.data() + size_t(y) * size_t(live.w));
+    shown.Take(mirrorShown_.data());
+  } else if (!mirrorShown_.empty()) {
+    shown.spans.push_back({0, uint32_t(mirrorShown_.size())});
+    shown.Take(mirrorShown_.data());
   }
-  mirrorTarget = {live.w, live.h, live.statistics, live.scene};
-  mirrorSceneBytes = live.sceneBytes;
+  CopyShown(live);
+  mirrorTarget_ = {live.w, live.h, live.statistics, live.scene};
+  mirrorSceneBytes_ = live.sceneBytes;
   step.Count();
+}
+
+void PictureHistory::CopyShown(const PictureState& live) {
+  mirrorShown_.resize(size_t(std::max(live.w, 0)) * size_t(std::max(live.h, 0)));
+  for (int32_t y = 0; live.shown && y < live.h; ++y)
+    std::copy_n(live.shown + size_t(y) * size_t(live.shownStride), live.w,
+                mirrorShown_.data() + size_t(y) * size_t(live.w));
 }
 
 PictureStepTarget PictureHistory::UndoTarget() const { return undo_.empty() ? mirrorTarget_ : undo_.back()->target; }
@@ -309,29 +344,36 @@ bool PictureHistory::Travel(std::deque<std::unique_ptr<Step>>& from, std::deque<
   auto reverse = std::make_unique<Step>();
   const bool sameExtent = SameExtent(mirrorTarget_, live.w, live.h);
   // The shown words first, so that the picture is on screen while the
-  // records are written back. The live state is the mirror's.
-  for (int32_t y = 0; sameExtent && y < live.h; ++y)
-    std::copy_n(mirrorShown_.data() + size_t(y) * size_t(live.w), live.w,
-                live.shown + size_t(y) * size_t(live.shownStride));
+  // records are written back. The live state is the mirror's, unless the
+  // window has just put another scene's picture in place.
+  if (sameExtent && step.target.scene != mirrorTarget_.scene)
+    for (int32_t y = 0; y < live.h; ++y)
+      std::copy_n(mirrorShown_.data() + size_t(y) * size_t(live.w), live.w,
+                  live.shown + size_t(y) * size_t(live.shownStride));
   step.shown.Put(live.shown, live.w, live.shownStride);
   if (shownReady) shownReady();
   for (int k = 0; k < 3; ++k) step.buffers[k].Put(LiveBuffer(k));
   if (sameExtent) {
-    // The same places, as they were, make the step back; the mirror takes
-    // the state brought back.
+    // The same places, as they were, make the step back, in the step's own
+    // storage; the mirror takes the state brought back.
     reverse->target = mirrorTarget_;
     reverse->sceneBytes = mirrorTarget_.scene == step.target.scene ? 0 : mirrorSceneBytes_;
     for (int k = 0; k < 3; ++k) {
       RecordPatch& patch = reverse->buffers[k];
-      patch.spans = step.buffers[k].spans;
-      patch.Take(mirror_[k].get());
+      RecordPatch& back = step.buffers[k];
+      patch.spans = std::move(back.spans);
+      patch.rgb = std::move(back.rgb);
+      patch.Take(mirror_[k].get(), odd_[k].data());
       for (const Span& span : patch.spans)
         std::memcpy(mirror_[k].get() + span.begin, LiveBuffer(k) + span.begin, sizeof(PixelRec) * span.count);
+      back.spans = patch.spans;  // for MarkOdd, which reads no colours
+      back.MarkOdd(odd_[k].data());
     }
     ShownPatch& shown = reverse->shown;
-    shown.spans = step.shown.spans;
+    shown.spans = std::move(step.shown.spans);
+    shown.rgb = std::move(step.shown.rgb);
     shown.Take(mirrorShown_.data());
-    step.shown.Put(mirrorShown_.data(), live.w, live.w);
+    CopyShown(live);
     mirrorTarget_ = step.target;
     mirrorSceneBytes_ = step.sceneBytes ? step.sceneBytes : mirrorSceneBytes_;
     reverse->Count();
@@ -340,8 +382,7 @@ bool PictureHistory::Travel(std::deque<std::unique_ptr<Step>>& from, std::deque<
     back.statistics = step.target.statistics;
     back.scene = step.target.scene;
     back.sceneBytes = step.sceneBytes ? step.sceneBytes : mirrorSceneBytes_;
-    PixelRec* mirrors[3] = {mirror_[0].get(), mirror_[1].get(), mirror_[2].get()};
-    DiffInto(*reverse, mirrors, mirrorShown_, mirrorTarget_, mirrorSceneBytes_, back);
+    Diff(*reverse, back);
   }
   stepBytes_ -= step.bytes;
   from.pop_back();

@@ -102,6 +102,10 @@ class PictureHistory {
  private:
   bool Travel(std::deque<std::unique_ptr<Step>>& from, std::deque<std::unique_ptr<Step>>& to,
               const PictureState& live, const std::function<void()>& shownReady);
+  // The mirror's values wherever the live state differs from it, into
+  // step; the mirror then takes the live state.
+  void Diff(Step& step, const PictureState& live);
+  void CopyShown(const PictureState& live);
   void Push(std::deque<std::unique_ptr<Step>>& steps, std::unique_ptr<Step> step);
   void Bound();
 
@@ -110,6 +114,9 @@ class PictureHistory {
   // The state after the last command: the three buffers whole (the extent
   // may grow back over records outside it), the shown words w x h packed.
   std::unique_ptr<PixelRec[]> mirror_[3];
+  // A bit for each mirror record whose colour word or H, S, L do not follow
+  // from its bytes: a step is then packed without working out H, S, L.
+  std::vector<uint64_t> odd_[3];
   std::vector<uint32_t> mirrorShown_;
   PictureStepTarget mirrorTarget_;
   size_t mirrorSceneBytes_ = 0;
