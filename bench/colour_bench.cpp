@@ -65,18 +65,18 @@ void BM_RecalculateConverter(benchmark::State& state) {
 BENCHMARK(BM_RecalculateConverter)->Unit(benchmark::kMicrosecond);
 
 void BM_HueLightnessChart(benchmark::State& state) {
-  std::vector<uint32_t> chart(ChartWidth * ChartHeight);
+  std::vector<uint32_t> chart(HueChartWidth * HueChartHeight);
   for (auto _ : state) {
-    DrawHueLightnessChart(chart.data(), ChartWidth, ChartHeight);
+    DrawHueLightnessChart(chart.data(), HueChartWidth, HueChartHeight);
     benchmark::ClobberMemory();
   }
 }
 BENCHMARK(BM_HueLightnessChart)->Unit(benchmark::kMillisecond);
 
 void BM_LightnessBar(benchmark::State& state) {
-  std::vector<uint32_t> bar(BarWidth * BarHeight);
+  std::vector<uint32_t> bar(LightnessBarWidth * LightnessBarHeight);
   for (auto _ : state) {
-    DrawLightnessBar(bar.data(), BarWidth, BarHeight, 130, 183, 200);
+    DrawLightnessBar(bar.data(), LightnessBarWidth, LightnessBarHeight, 130, 183, 200);
     benchmark::ClobberMemory();
   }
 }

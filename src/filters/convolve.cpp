@@ -34,26 +34,9 @@
 #endif
 #endif
 
-WindowSumsRgb WindowSums(const ConvKernel& kernel, int32_t x, int32_t y, int32_t w, int32_t h) {
-  WindowSumsRgb s{};
-  for (int32_t r = 1; r <= KernelSide; ++r)
-    for (int32_t c = 1; c <= KernelSide; ++c) {
-      const int32_t xs = x + c - 3, ys = y + r - 3;
-      if (xs < 0 || xs > w - 1 || ys < 0 || ys > h - 1) continue;
-      const PixelRec& p = At(MemImage, xs, ys);
-      const int64_t k = kernel[CellNumber(c, r) - 1];
-      for (auto [sum, byte] : {std::pair{&s.r, p.r}, std::pair{&s.g, p.g}, std::pair{&s.b, p.b}}) {
-        sum->t += double(k * byte);
-        if (sum->t > sum->pmax) sum->pmax = sum->t;
-        if (sum->t < sum->pmin) sum->pmin = sum->t;
-      }
-    }
-  return s;
-}
-
-uint8_t ConvolvedByte(const WindowSum& sum, int32_t c0, double amplitude, int32_t level) {
+uint8_t ConvolvedByte(const WindowSum& sum, int32_t c0, double amplitude, ConvolutionLevel level) {
   double out;
-  if (level == 1) {
+  if (level == ConvolutionLevel::AddedToPixel) {
     double v;
     if (sum.t > 0)
       v = sum.pmax == 0 ? 0.0 : 255.0 * sum.t / std::fabs(sum.pmax);
@@ -124,7 +107,7 @@ void RowSumsPlain(const uint8_t* base, const Tap* taps, int32_t n, int32_t w, Su
 }
 
 void OutputBytesPlain(const int32_t* t, const int32_t* hi, const int32_t* lo, const uint8_t* own,
-                      double amplitude, int32_t level, int32_t w, uint8_t* out) {
+                      double amplitude, ConvolutionLevel level, int32_t w, uint8_t* out) {
   for (int32_t x = 0; x < w; ++x) out[x] = ConvolvedByte({double(t[x]), double(lo[x]), double(hi[x])},
                                                          own[x], amplitude, level);
 }
@@ -204,12 +187,12 @@ QUORVEL_AVX512 void RowSums32Avx512(const uint8_t* base, const Tap* taps, int32_
 // coming row, `ahead` being its column 0 (or none): asked for here, they
 // arrive while the row computes instead of while it reads or stores.
 QUORVEL_AVX512 void OutputBytesAvx512(const int32_t* t, const int32_t* hi, const int32_t* lo,
-                                      const uint8_t* own, double amplitude, int32_t level, int32_t w,
+                                      const uint8_t* own, double amplitude, ConvolutionLevel level, int32_t w,
                                       uint8_t* out, const PixelRec* ahead) {
   const __m256i zero = _mm256_setzero_si256();
   const __m512d k255 = _mm512_set1_pd(255.0), minus255 = _mm512_set1_pd(-255.0), amp = _mm512_set1_pd(amplitude),
-                factor = _mm512_set1_pd(level == 1 ? 0.5 : 3.0), top = _mm512_set1_pd(255.0),
-                none = _mm512_setzero_pd();
+                factor = _mm512_set1_pd(level == ConvolutionLevel::AddedToPixel ? 0.5 : 3.0),
+                top = _mm512_set1_pd(255.0), none = _mm512_setzero_pd();
   for (int32_t x = 0; x < w; x += 8) {
     if (ahead && x + 8 <= w)
       for (int32_t j = 0; j < 8; ++j) __builtin_prefetch(ahead + size_t(x + j) * MaxSide, 0, 2);
@@ -229,7 +212,7 @@ QUORVEL_AVX512 void OutputBytesAvx512(const int32_t* t, const int32_t* hi, const
             ? _mm512_maskz_mov_pd(nonzero, _mm512_mask_blend_pd(above, minus255, k255))
             : _mm512_maskz_div_pd(nonzero, _mm512_mul_pd(k255, _mm512_cvtepi32_pd(ti)), _mm512_cvtepi32_pd(p));
     __m512d o = _mm512_mul_pd(_mm512_mul_pd(v, amp), factor);
-    if (level == 1) {
+    if (level == ConvolutionLevel::AddedToPixel) {
       const __m128i c0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(own + x));
       o = _mm512_add_pd(o, _mm512_cvtepi32_pd(_mm256_cvtepu8_epi32(c0)));
     }
@@ -281,11 +264,11 @@ QUORVEL_AVX2 void RowSums32Avx2(const uint8_t* base, const Tap* taps, int32_t n,
 }
 
 QUORVEL_AVX2 void OutputBytesAvx2(const int32_t* t, const int32_t* hi, const int32_t* lo, const uint8_t* own,
-                                  double amplitude, int32_t level, int32_t w, uint8_t* out) {
+                                  double amplitude, ConvolutionLevel level, int32_t w, uint8_t* out) {
   const __m128i zero = _mm_setzero_si128();
   const __m256d k255 = _mm256_set1_pd(255.0), minus255 = _mm256_set1_pd(-255.0), amp = _mm256_set1_pd(amplitude),
-                factor = _mm256_set1_pd(level == 1 ? 0.5 : 3.0), top = _mm256_set1_pd(255.0),
-                none = _mm256_setzero_pd();
+                factor = _mm256_set1_pd(level == ConvolutionLevel::AddedToPixel ? 0.5 : 3.0),
+                top = _mm256_set1_pd(255.0), none = _mm256_setzero_pd();
   for (int32_t x = 0; x < w; x += 4) {
     const __m128i ti = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + x));
     const __m128i hii = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi + x));
@@ -303,7 +286,7 @@ QUORVEL_AVX2 void OutputBytesAvx2(const int32_t* t, const int32_t* hi, const int
     else  // 0 / 0 where T = 0 and Pmin = 0, cleared with the other T = 0 lanes.
       v = _mm256_and_pd(_mm256_div_pd(_mm256_mul_pd(k255, td), _mm256_cvtepi32_pd(p)), nonzero);
     __m256d o = _mm256_mul_pd(_mm256_mul_pd(v, amp), factor);
-    if (level == 1) {
+    if (level == ConvolutionLevel::AddedToPixel) {
       int32_t ownBytes;  // four bytes at any address
       std::memcpy(&ownBytes, own + x, 4);
       const __m128i c0 = _mm_cvtsi32_si128(ownBytes);
@@ -350,11 +333,11 @@ struct Engine {
   SumWidth width;
   CpuForm form;
   double amplitude = 1.0;
-  int32_t level = 1;
+  ConvolutionLevel level = ConvolutionLevel::AddedToPixel;
   Workspace& work = SharedWorkspace();
   uint8_t* planes[3];
 
-  Engine(const ConvKernel& kernel, double amp, int32_t lev, int32_t width_, int32_t height, CpuForm cpu)
+  Engine(const ConvKernel& kernel, double amp, ConvolutionLevel lev, int32_t width_, int32_t height, CpuForm cpu)
       : w(width_), h(height), stride(width_ + 2 * kPad), width(ConvolutionSumWidth(kernel)), form(cpu),
         amplitude(amp), level(lev) {
     for (int32_t r = 1; r <= KernelSide; ++r)
@@ -476,12 +459,12 @@ struct Engine {
 
 }  // namespace
 
-void Convolve(FrameHost& host, const ConvKernel& kernel, double amplitude, int32_t level, CpuForm form) {
+void Convolve(FrameHost& host, const ConvKernel& kernel, double amplitude, ConvolutionLevel level, CpuForm form) {
   Engine engine(kernel, amplitude, level, std::clamp(host.ImageWidth(), 0, MaxSide),
                 std::clamp(host.ImageHeight(), 0, MaxSide), std::min(form, MachineCpuForm()));
   RunRows(host, [&engine](int32_t y, int32_t) { engine.Row(y); }, FilterRows);
 }
 
-void Convolve(FrameHost& host, const ConvKernel& kernel, double amplitude, int32_t level) {
+void Convolve(FrameHost& host, const ConvKernel& kernel, double amplitude, ConvolutionLevel level) {
   Convolve(host, kernel, amplitude, level, ActiveCpuForm());
 }

@@ -9,22 +9,6 @@
 #include "filters/filter_frame.h"
 #include "image/pixel.h"
 
-void SortColours(int32_t* a, int32_t lo, int32_t hi) {
-  int32_t i = lo, j = hi;
-  const int32_t p = a[(lo + hi) / 2];
-  do {
-    while (a[i] < p) ++i;
-    while (p < a[j]) --j;
-    if (i <= j) {
-      std::swap(a[i], a[j]);
-      ++i;
-      --j;
-    }
-  } while (i <= j);
-  if (lo < j) SortColours(a, lo, j);
-  if (i < hi) SortColours(a, i, hi);
-}
-
 namespace {
 
 constexpr int32_t kMaxRadius = 5;

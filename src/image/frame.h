@@ -40,11 +40,12 @@ class FrameHost : public EventPump {
   ~FrameHost() = default;
 };
 
-// A host without windows, for benchmarks: the image extent only.
-class NullHost final : public FrameHost {
+// A host for a pass that only handles events (capture, statistics): the
+// extent is the pass's own, the events those of the given pump, if any.
+class PumpHost : public FrameHost {
  public:
-  NullHost(int32_t w, int32_t h) : w_(w), h_(h) {}
-  bool ProcessEvents() override { return true; }
+  PumpHost(EventPump* pump, int32_t w, int32_t h) : pump_(pump), w_(w), h_(h) {}
+  bool ProcessEvents() override { return pump_ ? pump_->ProcessEvents() : true; }
   void SetControlsEnabled(bool) override {}
   int32_t ImageWidth() override { return w_; }
   int32_t ImageHeight() override { return h_; }
@@ -54,26 +55,14 @@ class NullHost final : public FrameHost {
   void PaintWorkImage(int32_t, int32_t) override {}
 
  private:
+  EventPump* pump_;
   int32_t w_, h_;
 };
 
-// A host for a pass that only handles events (capture, statistics): the
-// extent is the pass's own, the events those of the given pump.
-class PumpHost final : public FrameHost {
+// A host without windows, for benchmarks: the image extent only.
+class NullHost final : public PumpHost {
  public:
-  PumpHost(EventPump& pump, int32_t w, int32_t h) : pump_(pump), w_(w), h_(h) {}
-  bool ProcessEvents() override { return pump_.ProcessEvents(); }
-  void SetControlsEnabled(bool) override {}
-  int32_t ImageWidth() override { return w_; }
-  int32_t ImageHeight() override { return h_; }
-  void ShowProgress() override {}
-  void SetProgressCell(int32_t, uint32_t) override {}
-  void HideProgress() override {}
-  void PaintWorkImage(int32_t, int32_t) override {}
-
- private:
-  EventPump& pump_;
-  int32_t w_, h_;
+  NullHost(int32_t w, int32_t h) : PumpHost(nullptr, w, h) {}
 };
 
 // ---- the progress window's 42 cells ----

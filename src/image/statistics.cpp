@@ -59,7 +59,7 @@ class MeasureJob final : public FrameJob {
 }  // namespace
 
 JobEnd MeasureImage(const ImageBuffer& buffer, int32_t w, int32_t h, EventPump& pump, Statistics& out) {
-  PumpHost host(pump, w, h);
+  PumpHost host(&pump, w, h);
   MeasureJob job(buffer, out);
   return RunJob(host, job, QuietPass);
 }

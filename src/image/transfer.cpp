@@ -54,7 +54,7 @@ class CaptureJob final : public FrameJob {
 };
 
 JobEnd CaptureImage(const uint32_t* shown, int32_t stride, int32_t w, int32_t h, EventPump& pump) {
-  PumpHost host(pump, w, h);
+  PumpHost host(&pump, w, h);
   CaptureJob job(shown, stride);
   return RunJob(host, job, QuietPass);
 }

@@ -538,7 +538,7 @@ std::vector<uint32_t> Diagram(int kind, int wd, int hd) {
   return words;
 }
 
-// The loop as written: one triple at a time, std::rint, pixels checked one by one.
+// A plain reference for the plot: one triple at a time, std::rint, pixels checked one by one.
 std::vector<uint32_t> NaiveDiagram(int kind, int wd, int hd) {
   std::vector<uint32_t> words(size_t(wd) * hd, kWhite);
   for (int j = 0; j < 36; ++j) {
@@ -833,26 +833,26 @@ TEST(RecalculateConverter, WhiteInSeveralSpacesAndGammas) {
   }
 }
 
-// The chart as written, with the literal HSL form.
+// A plain reference for the chart: the running sums one pixel at a time, with the literal HSL form.
 std::vector<uint32_t> NaiveChart() {
-  std::vector<uint32_t> words(ChartWidth * ChartHeight);
+  std::vector<uint32_t> words(HueChartWidth * HueChartHeight);
   double l = 100.0;
-  for (int y = 0; y < ChartHeight; ++y) {
+  for (int y = 0; y < HueChartHeight; ++y) {
     double h = 0.0;
-    for (int x = 0; x < ChartWidth; ++x) {
+    for (int x = 0; x < HueChartWidth; ++x) {
       uint8_t r, g, b;
       HslToRgbLiteral(int32_t(std::rint(h)), 100, int32_t(std::rint(l)), r, g, b);
-      words[y * ChartWidth + x] = r | g << 8 | b << 16;
-      h = h + 360.0 / ChartWidth;
+      words[y * HueChartWidth + x] = r | g << 8 | b << 16;
+      h = h + 360.0 / HueChartWidth;
     }
-    l = l - 100.0 / ChartHeight;
+    l = l - 100.0 / HueChartHeight;
   }
   return words;
 }
 
 TEST(HueLightnessChart, PicksAndWholeChart) {
-  std::vector<uint32_t> chart(ChartWidth * ChartHeight, 0xABCDEFu);
-  DrawHueLightnessChart(chart.data(), ChartWidth, ChartHeight);
+  std::vector<uint32_t> chart(HueChartWidth * HueChartHeight, 0xABCDEFu);
+  DrawHueLightnessChart(chart.data(), HueChartWidth, HueChartHeight);
   EXPECT_EQ(chart, NaiveChart());
   struct Pick {
     int x, y;
@@ -864,7 +864,7 @@ TEST(HueLightnessChart, PicksAndWholeChart) {
   for (const Pick& p : picks) {
     SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
     int32_t r = -1, g = -1, b = -1;
-    EXPECT_EQ(PickFromChart(chart.data(), ChartWidth, ChartHeight, p.x, p.y, r, g, b), p.inside);
+    EXPECT_EQ(PickFromChart(chart.data(), HueChartWidth, HueChartHeight, p.x, p.y, r, g, b), p.inside);
     if (p.inside) {
       EXPECT_EQ(r, p.r);
       EXPECT_EQ(g, p.g);
@@ -877,18 +877,18 @@ TEST(LightnessBar, HueOfThePickedColourFromWhiteToBlack) {
   int32_t h, s, l;
   RgbToHsl(130, 183, 200, h, s, l);
   EXPECT_EQ(h, 195);
-  std::vector<uint32_t> bar(BarWidth * BarHeight);
-  DrawLightnessBar(bar.data(), BarWidth, BarHeight, 130, 183, 200);
+  std::vector<uint32_t> bar(LightnessBarWidth * LightnessBarHeight);
+  DrawLightnessBar(bar.data(), LightnessBarWidth, LightnessBarHeight, 130, 183, 200);
   double light = 100.0;
-  for (int y = 0; y < BarHeight; ++y) {
+  for (int y = 0; y < LightnessBarHeight; ++y) {
     SCOPED_TRACE(y);
     uint8_t r, g, b;
     HslToRgbLiteral(195, 100, int32_t(std::rint(light)), r, g, b);
-    for (int x = 0; x < BarWidth; ++x) ASSERT_EQ(bar[y * BarWidth + x], uint32_t(r | g << 8 | b << 16));
-    light = light - 100.0 / BarHeight;
+    for (int x = 0; x < LightnessBarWidth; ++x) ASSERT_EQ(bar[y * LightnessBarWidth + x], uint32_t(r | g << 8 | b << 16));
+    light = light - 100.0 / LightnessBarHeight;
   }
   EXPECT_EQ(bar[0], kWhite);
-  EXPECT_EQ(bar[BarWidth * BarHeight - 1], 0u);
+  EXPECT_EQ(bar[LightnessBarWidth * LightnessBarHeight - 1], 0u);
 }
 
 }  // namespace

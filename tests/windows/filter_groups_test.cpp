@@ -91,6 +91,12 @@ class FilterGroupsTest : public QObject {
       QVERIFY2(Same(MemImage, mem), c.name);
       QVERIFY2(Shown(main.get()) == StatisticsTexts(WorkImage), c.name);
     }
+    // The group's table holds exactly these buttons, in this order.
+    QCOMPARE(std::size(MedianButtons), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      QCOMPARE(MedianButtons[i].name, cases[i].name);
+      QCOMPARE(MedianButtons[i].n, cases[i].n);
+    }
     // With CkMem checked the result becomes the next input.
     Find<QCheckBox>(main.get(), "CkMem")->click();
     const Buffer expected = Expected([](FrameHost& h) { MedianFilter(h, 9); });

@@ -154,6 +154,48 @@ class MainWindowTest : public QObject {
       QCOMPARE(w->parentWidget(), main.get());
   }
 
+  // The panels' colours, as numbers: a change of the named palette shows here.
+  void PanelsKeepTheirColours() {
+    auto main = Ready();
+    QWidget* wait = main->WdWait();
+    QWidget* aide = main->WdAide();
+    const QRgb cream = qRgb(255, 244, 217), field = qRgb(255, 251, 240), orange = qRgb(253, 211, 134),
+               teal = qRgb(51, 191, 174);
+    const struct {
+      QWidget* root;
+      const char* name;
+      QPalette::ColorRole role;
+      QRgb colour;
+    } panels[] = {
+        {main.get(), "Client", QPalette::Window, qRgb(255, 255, 255)},
+        {main.get(), "Pa02", QPalette::Window, orange},
+        {main.get(), "Pa03", QPalette::Window, orange},
+        {main.get(), "PaImg1", QPalette::Window, qRgb(210, 210, 210)},
+        {main.get(), "Pa10", QPalette::Window, cream},
+        {main.get(), "PaXY", QPalette::Window, cream},
+        {main.get(), "PaSelect", QPalette::Window, cream},
+        {main.get(), "PaFile", QPalette::Window, cream},
+        {main.get(), "Edit1", QPalette::Base, field},
+        {main.get(), "PaNbre", QPalette::Window, field},
+        {main.get(), "PaNbre", QPalette::WindowText, qRgb(0, 0, 255)},
+        {main.get(), "PaLa", QPalette::Window, field},
+        {main.get(), "PaMoyR", QPalette::Window, qRgb(255, 200, 200)},
+        {main.get(), "PaMoyG", QPalette::Window, qRgb(200, 255, 200)},
+        {main.get(), "PaMoyB", QPalette::Window, qRgb(200, 220, 255)},
+        {main.get(), "PaMoyY", QPalette::Window, field},
+        {main.get(), "PaTitreMatrices", QPalette::Window, teal},
+        {wait, "Panel1", QPalette::Window, field},
+        {aide, "Panel1", QPalette::Window, field},
+        {aide, "PaMatrices", QPalette::Window, teal},
+    };
+    for (const auto& p : panels) {
+      const QColor shown = Find<QWidget>(p.root, p.name)->palette().color(p.role);
+      QVERIFY2(shown.rgba() == p.colour, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(p.name), shown.name())));
+    }
+    // Where an unstretched picture does not reach, the area shows the panel's grey.
+    QCOMPARE(PictureArea::PanelGrey, qRgb(210, 210, 210));
+  }
+
   void FirstDisplayLocksUntilTheTimer() {
     TWdMain main;
     main.SetSettingsPath(Ini());

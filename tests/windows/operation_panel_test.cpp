@@ -229,6 +229,39 @@ class OperationPanelTest : public QObject {
                  QColor(At(WorkImage, x, y).r, At(WorkImage, x, y).g, At(WorkImage, x, y).b));
   }
 
+  // The panel from its table: every row is a button of PaSelect with the
+  // row's caption, hint and size, and its click, with CkMem checked, runs
+  // the row's routine with the row's argument and then the steps the row
+  // names after it.
+  void EveryRowOfTheTableIsItsButton() {
+    auto main = Ready();
+    QWidget* panel = Find<QWidget>(main.get(), "PaSelect");
+    Find<QCheckBox>(main.get(), "CkMem")->click();
+    int rows = 0;
+    auto walk = [&](std::span<const OperationGroup> groups) {
+      for (const OperationGroup& g : groups)
+        for (const OperationButton& b : g.buttons) {
+          ++rows;
+          auto* button = Find<QToolButton>(panel, b.name);
+          QVERIFY2(button->text() == QString::fromUtf8(b.caption), b.name);
+          QVERIFY2(button->toolTip() == QString::fromUtf8(b.hint), b.name);
+          QVERIFY2(button->font().pointSize() == g.pointSize, b.name);
+          const Buffer mem = Copy(MemImage);
+          const Buffer expected = Expected([&b](FrameHost& h) { b.run(h, b.argument); });
+          button->click();
+          QVERIFY2(Same(WorkImage, expected), b.name);
+          const bool memorises = b.after == AfterOperation::StatisticsAndMemorise;
+          QVERIFY2(Same(MemImage, memorises ? expected : mem), b.name);
+          if (b.after != AfterOperation::Nothing)
+            QVERIFY2(Shown(main.get()) == StatisticsTexts(WorkImage), b.name);
+        }
+    };
+    walk(ReductionGroups);
+    walk(ToneGroups);
+    walk(ContrastGroups);
+    QCOMPARE(rows, 37);
+  }
+
   // One click's whole road: the frame with the panels locked and the
   // statistics untouched while the rows run, then the statistics of the
   // result, then, with CkMem checked, the result memorised.
@@ -404,7 +437,7 @@ class OperationPanelTest : public QObject {
     const Buffer mem = Copy(MemImage);
     const struct {
       const char* entry;
-      int kept;
+      ChannelMask kept;
     } entries[] = {
         {"MenuItem34", ChannelRed},
         {"MenuItem35", ChannelGreen},
@@ -414,7 +447,7 @@ class OperationPanelTest : public QObject {
         {"MenuItem42", ChannelGreen | ChannelBlue},
     };
     for (const auto& e : entries) {
-      const int kept = e.kept;
+      const ChannelMask kept = e.kept;
       const Buffer expected = Expected([kept](FrameHost& h) { IsolateChannels(h, kept); });
       main->findChild<QAction*>(QString::fromUtf8(e.entry))->trigger();
       QVERIFY2(Same(WorkImage, expected), e.entry);

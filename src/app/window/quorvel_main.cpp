@@ -19,7 +19,6 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStandardPaths>
-#include <QSignalBlocker>
 
 #include "app/window/app_paths.h"
 #include "app/window/button_names.h"
@@ -29,8 +28,8 @@
 #include "app/settings.h"
 #include "synth/window/chromaticity_diagram.h"
 #include "colour/window/quorvel_convert.h"
+#include "filters/window/filter_groups.h"
 #include "filters/window/kernel_panel.h"
-#include "ui/command_guard.h"
 #include "image/window/clipboard_picture.h"
 #include "image/window/file_commands.h"
 #include "image/window/file_drop.h"
@@ -40,6 +39,7 @@
 #include "image/jpeg_codec.h"
 #include "image/window/picture_area.h"
 #include "image/window/quorvel_wait.h"
+#include "image/window/work_painter.h"
 #include "image/statistics.h"
 #include "image/window/statistics_panel.h"
 #include "image/transfer.h"
@@ -48,13 +48,13 @@
 #include "ops/window/operation_panel.h"
 #include "synth/colour_chart.h"
 #include "synth/gradients.h"
+#include "ui/command.h"
 #include "ui/controls.h"
 #include "ui/dialogs.h"
+#include "ui/palette.h"
 #include "ui/surface.h"
 
 namespace {
-
-const QColor kPanelCream(255, 244, 217);
 
 constexpr int kCaptureDelayMs = 600;
 // How soon a capture that found a command running looks again.
@@ -94,7 +94,7 @@ TWdMain::TWdMain()
   client->setObjectName(QStringLiteral("Client"));
   client->setFixedSize(942, 692);
   QPalette white = client->palette();
-  white.setColor(QPalette::Window, Qt::white);
+  white.setColor(QPalette::Window, palette::White);
   client->setPalette(white);
   client->setAutoFillBackground(true);
   setCentralWidget(client);
@@ -106,13 +106,14 @@ TWdMain::TWdMain()
   bar_ = new ImageBar(client);
 
   QFrame* paImg0 = MakePanel(client, "PaImg0", QRect(0, 34, 658, 658), {}, Bevel::None);
-  QFrame* paImg1 = MakePanel(paImg0, "PaImg1", QRect(2, 2, 654, 654), QColor(210, 210, 210),
+  QFrame* paImg1 = MakePanel(paImg0, "PaImg1", QRect(2, 2, 654, 654), palette::PictureGrey,
                              Bevel::Lowered);
   paImg1->setLineWidth(2);
   picture_ = new PictureArea(paImg1);
+  painter_ = std::make_unique<WorkPainter>(*picture_);
   ShowStartPicture(*picture_, startRefusal_);
 
-  pa10_ = MakePanel(client, "Pa10", QRect(658, 34, 192, 592), kPanelCream);
+  pa10_ = MakePanel(client, "Pa10", QRect(658, 34, 192, 592), palette::PanelCream);
   kernel_ = new KernelPanel(pa10_, *this, [this]() -> UserDialogs& { return *dialogs_; });
   file_ = new FilePanel(client);
   fileCommands_ = new FileCommands(this, picture_, file_, stats_, files_,
@@ -121,7 +122,11 @@ TWdMain::TWdMain()
                                       pasteCapture_ = false;  // a paste says so after this
                                       StartCaptureTimer();
                                     }});
-  select_ = new OperationPanel(client, *this);
+  // The operation panel's column holds the filters' two groups in its places.
+  select_ = new OperationPanel(
+      client, *this,
+      {[this](QWidget* panel, QRect place) { new MedianGroup(panel, place, *this); },
+       [this](QWidget* panel, QRect place) { new SpeckGroup(panel, place, *this); }});
   new FileDrop(this, fileCommands_);
   NamePictureButtons(this);
 
@@ -134,7 +139,7 @@ TWdMain::TWdMain()
 
   // The pixel inspector over the picture area and the hue chart.
   inspector_ = new InspectorPanel(
-      pa10_, bar_->PaNbre,
+      pa10_, bar_->ColourWordField(),
       [this](int32_t source) -> const QImage& {
         return source == InspectorPanel::HueChartSource ? histo_->ImgHistoH->Picture() : picture_->Shown();
       });
@@ -147,19 +152,8 @@ TWdMain::TWdMain()
   connect(&Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 
   // The top bar is not locked during an operation either.
-  connect(bar_->SpdImg0, &QToolButton::clicked, this, Guarded([this] { RecallOriginal(); }));
-  connect(bar_->SpdMem, &QToolButton::clicked, this, Guarded([this] { SpdMemClick(); }));
-  connect(bar_->CkMem, &QCheckBox::toggled, this, [this](bool on) {
-    const CommandGuard guard;
-    if (guard.Refused()) {
-      // The box goes back to what it says the program does.
-      const QSignalBlocker quiet(bar_->CkMem);
-      bar_->CkMem->setChecked(!on);
-      return;
-    }
-    CkMemChange(on);
-  });
-  connect(bar_->SpdHisto, &QToolButton::clicked, this, Guarded([this] { histo_->Toggle(); }));
+  bar_->ConnectCommands({[this] { RecallOriginal(); }, [this] { SpdMemClick(); },
+                         [this](bool on) { CkMemChange(on); }, [this] { histo_->Toggle(); }});
 
   // The step of a command is taken once its picture is painted, when the
   // window is idle again; the next command takes it first if it comes sooner.
@@ -181,33 +175,33 @@ TWdMain::TWdMain()
 }
 
 TWdMain::~TWdMain() {
-  if (CurrentCommandObserver() == this) SetCommandObserver(nullptr);
+  if (command_road::observer == this) SetCommandObserver(nullptr);
 }
 
 void TWdMain::BuildMenu() {
   MenuHandlers handlers;
-  // The menu is never locked: an entry chosen while a command runs is
-  // ignored. Quitting is not a command; it ends the running one.
-  handlers.open = Guarded([this] { fileCommands_->OpenImage(); });
-  handlers.save = Guarded([this] { fileCommands_->SaveImage(); });
-  handlers.undo = Guarded([this] { Undo(); });
-  handlers.redo = Guarded([this] { Redo(); });
-  handlers.copy = Guarded([this] { CopyImage(); });
-  handlers.paste = Guarded([this] { PasteImage(); });
+  // The menu is never locked: every entry but "&Quitter" is a command, and
+  // one chosen while another runs is ignored. Quitting ends the running one.
+  handlers.open = [this] { fileCommands_->OpenImage(); };
+  handlers.save = [this] { fileCommands_->SaveImage(); };
+  handlers.undo = [this] { Undo(); };
+  handlers.redo = [this] { Redo(); };
+  handlers.copy = [this] { CopyImage(); };
+  handlers.paste = [this] { PasteImage(); };
   handlers.quit = [this] { close(); };
-  handlers.help = Guarded([this] { ShowHelp(); });
-  handlers.converter = Guarded([this] { convert_->ShowCentred(); });
-  handlers.isolateChannels = Guarded([this](int kept) { select_->IsolateChannelsClick(kept); });
+  handlers.help = [this] { ShowHelp(); };
+  handlers.converter = [this] { convert_->ShowCentred(); };
+  handlers.isolateChannels = [this](ChannelMask kept) { select_->IsolateChannelsClick(kept); };
   // Gradients and charts run outside the frame, with the menu and panels
-  // enabled; the guard keeps a command started from their event pump out.
-  // They are never memorised automatically.
-  handlers.gradient = Guarded([this](int entry) {
+  // enabled; being commands keeps another one started from their event pump
+  // out. They are never memorised automatically.
+  handlers.gradient = [this](int entry) {
     if (GradientEntry(*this, entry)) ComputeStatistics(StatisticsOf::Work);
-  });
-  handlers.chart = Guarded([this](int entry) {
+  };
+  handlers.chart = [this](int entry) {
     if (ColourChart(*this, entry)) ComputeStatistics(StatisticsOf::Work);
-  });
-  handlers.diagram = Guarded([this](int entry) { DrawChromaticityDiagram(*this, *picture_, entry + 1); });
+  };
+  handlers.diagram = [this](int kind) { DrawChromaticityDiagram(*this, *picture_, kind); };
   BuildMainMenu(menuBar(), handlers);
 }
 
@@ -239,7 +233,7 @@ void TWdMain::SetControlsEnabled(bool enabled) {
   file_->setEnabled(enabled);
   select_->setEnabled(enabled);
   pa10_->setEnabled(enabled);
-  kernel_->CbMatrices->setEnabled(enabled);
+  kernel_->SetPresetsEnabled(enabled);
   if (enabled && quietLock_) {
     quietLock_ = false;
     for (QWidget* panel : panels) panel->setUpdatesEnabled(true);
@@ -260,42 +254,9 @@ JobEnd TWdMain::CaptureImage() {
   return ::CaptureImage(SurfaceRow(shown, 0), SurfaceStride(shown), shown.width(), shown.height(), *this);
 }
 
-void TWdMain::RowFinished(int32_t y, int32_t w) {
-  // Only under a command: no other command can then write WorkImage or the
-  // shown image between a row and the painting. Rows come in order from 0.
-  if (y == 0) {
-    const QImage& shown = picture_->Shown();
-    finishing_ = CommandGuard::Running() && !shown.isNull() && w == shown.width();
-    finishedRows_ = 0;
-    if (finishing_ && (finished_.size() != shown.size() || finished_.format() != shown.format()))
-      finished_ = QImage(shown.size(), shown.format());
-  }
-  if (!finishing_ || y != finishedRows_ || y >= finished_.height()) {
-    finishing_ = false;
-    return;
-  }
-  ::PaintBufferRow(SurfaceRow(finished_, y), y, w);
-  ++finishedRows_;
-}
+void TWdMain::RowFinished(int32_t y, int32_t w) { painter_->RowFinished(y, w); }
 
-void TWdMain::PaintBuffer(int32_t w, int32_t h) {
-  if (w <= 0 || h <= 0) return;
-  // The rows of a per-pixel operation were taken as they were computed and
-  // cover the shown image: it is swapped in whole.
-  const bool finished = std::exchange(finishing_, false) && finishedRows_ == h &&
-                        finished_.width() == w && finished_.height() == h;
-  if (finished && picture_->SwapShown(finished_)) {
-    picture_->RepaintShown(w, h);
-    return;
-  }
-  // Straight into the shown image, then on screen at once: no surface of its
-  // own and no second copy. A millisecond's work, with no events inside.
-  for (int32_t y = 0; y < h; ++y) {
-    int width = 0;
-    if (uint32_t* row = picture_->ShownRowForWriting(y, width)) ::PaintBufferRow(row, y, qMin(w, width));
-  }
-  picture_->RepaintShown(w, h);
-}
+void TWdMain::PaintBuffer(int32_t w, int32_t h) { painter_->Paint(w, h); }
 
 void TWdMain::RecallOriginal() {
   ResetControls();
@@ -327,7 +288,7 @@ JobEnd TWdMain::MeasureStatistics(StatisticsOf buffer) {
   return end;
 }
 
-bool TWdMain::AutoMemoriseOn() { return bar_->CkMem->isChecked(); }
+bool TWdMain::AutoMemoriseOn() { return bar_->AutoMemoriseOn(); }
 
 void TWdMain::MemoriseResult() {
   ResetControls();
@@ -339,14 +300,8 @@ void TWdMain::MemoriseResult() {
 void TWdMain::SpdMemClick() { MemoriseResult(); }
 
 void TWdMain::CkMemChange(bool checked) {
-  if (checked) {
-    MemoriseResult();
-    bar_->CkMem->setText(QStringLiteral("On"));
-    bar_->SpdMem->setEnabled(false);
-  } else {
-    bar_->CkMem->setText(QStringLiteral("Off"));
-    bar_->SpdMem->setEnabled(true);
-  }
+  if (checked) MemoriseResult();
+  bar_->ShowAutoMemorise(checked);
 }
 
 // ---- start, timer and closing ----
@@ -369,7 +324,7 @@ void TWdMain::FormShow() {
   files_.saveFolder = files_.openFolder;
   files_.saveCounter = 2;
   files_.currentFileName = "Oiseau.jpg";
-  file_->Edit1->setText(QString::fromStdString(files_.currentFileName));
+  file_->ShowFileName(QString::fromStdString(files_.currentFileName));
   stats_->ShowSize(ImageWidth(), ImageHeight());
   ResetControls();
   SetControlsEnabled(false);
@@ -388,13 +343,12 @@ void TWdMain::StartCaptureTimer() {
 
 void TWdMain::Timer1Timer() {
   Timer1.stop();
-  // The capture must not run inside a command (it would change the buffers
-  // an operation is reading): it waits for the command to end.
-  const CommandGuard guard;
-  if (guard.Refused()) {
-    Timer1.start(kCaptureRetryMs);
-    return;
-  }
+  // The capture is a command of its own (inside another it would change the
+  // buffers an operation is reading); it waits for the running one to end.
+  if (!RunCommand([this] { CaptureStart(); })) Timer1.start(kCaptureRetryMs);
+}
+
+void TWdMain::CaptureStart() {
   // An operation run during the wait after an open painted the previous
   // image over the new one; the capture takes the picture that was opened.
   picture_->ShowLoadedPicture();
@@ -514,8 +468,8 @@ void TWdMain::StartHistory() {
 void TWdMain::NoteScene() {
   Scene scene;
   scene.loaded = picture_->Loaded();
-  scene.name = file_->Edit1->text();
-  scene.tip = file_->Edit1->toolTip();
+  scene.name = file_->FileName();
+  scene.tip = file_->FileTip();
   scene.fileName = files_.currentFileName;
   scene.width = stats_->ShownWidth();
   scene.height = stats_->ShownHeight();
@@ -532,8 +486,8 @@ void TWdMain::RestoreScene(uint64_t id) {
   if (found == scenes_.end()) return;
   const Scene& scene = found->second;
   picture_->RestoreLoaded(scene.loaded);
-  file_->Edit1->setText(scene.name);
-  file_->Edit1->setToolTip(scene.tip);
+  file_->ShowFileName(scene.name);
+  file_->ShowFileTip(scene.tip);
   files_.currentFileName = scene.fileName;
   stats_->ShowSize(scene.width, scene.height);
   scene_ = id;

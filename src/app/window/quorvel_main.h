@@ -33,6 +33,7 @@ class TWdConvert;
 class TWdHisto;
 class TWdWait;
 class UserDialogs;
+class WorkPainter;
 
 class TWdMain : public QMainWindow, public FrameHost, public ImageCommands, public CommandObserver {
   Q_OBJECT
@@ -110,6 +111,8 @@ class TWdMain : public QMainWindow, public FrameHost, public ImageCommands, publ
   void BuildMenu();
   void FormShow();
   void Timer1Timer();
+  // What the start timer runs: capture, statistics, then the window takes input.
+  void CaptureStart();
   void StartCaptureTimer();
   void FormClose();
   void LoadSettings();
@@ -159,11 +162,7 @@ class TWdMain : public QMainWindow, public FrameHost, public ImageCommands, publ
   std::unique_ptr<UserDialogs> ownDialogs_;
   UserDialogs* dialogs_ = nullptr;
   PendingEvents pending_;
-  // The finished rows of a per-pixel operation, taken as they are computed;
-  // the painting shows them in place of the shown image when they cover it.
-  QImage finished_;
-  int32_t finishedRows_ = 0;
-  bool finishing_ = false;
+  std::unique_ptr<WorkPainter> painter_;  // WorkImage onto the picture area
   bool shownOnce_ = false;
   bool closing_ = false;
   bool quietLock_ = false;  // the panels locked with their repaints held back
