@@ -5,6 +5,11 @@
 // places outside the spans are equal in the live state and the mirror, so
 // nothing else is read. Only a step that changes the extent compares whole
 // buffers again, since the two extents cover different records.
+//
+// The mirror keeps one bit a record saying whether it breaks the invariant.
+// H, S, L are worked out once, when a command's records enter the mirror
+// (off the path to the screen); packing the mirror's records into a step,
+// which an undo does, only reads those bits.
 #include "image/picture_history.h"
 
 #include <algorithm>
