@@ -80,7 +80,9 @@ act_x() {
   local w=$1
   shift
   xdotool "$@" 2>>"$work/xdotool.err" && return 0
-  if [ -n "$w" ] && ! xdotool getwindowname "$w" >/dev/null 2>&1; then return 0; fi
+  # A window that closed meanwhile, or is being unmapped as it closes (its
+  # focus then fails while it still has a name), is no failure.
+  if [ -n "$w" ] && ! xwininfo -id "$w" 2>/dev/null | grep -q 'Map State: IsViewable'; then return 0; fi
   fail "step $step: xdotool $* failed: $(tail -n 1 "$work/xdotool.err" 2>/dev/null)"
 }
 
