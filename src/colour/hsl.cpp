@@ -325,13 +325,17 @@ QUORVEL_LANES_AVX2 void RgbToHslRowAvx2(const uint32_t* colours, int32_t n, int3
                                         int32_t* l) {
   RgbToHslLanes<8>(colours, n, h, s, l);
 }
+QUORVEL_LANES_AVX512 void RgbToHslRowAvx512(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s,
+                                            int32_t* l) {
+  RgbToHslLanes<16>(colours, n, h, s, l);
+}
 #endif
 
 void RgbToHslRowAs(CpuForm form, const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l) {
 #if defined(QUORVEL_LANES)
-  // Sixteen lanes of the same steps gain less than 0.2 ms per 650 x 650
-  // picture over these eight: the AVX-512 processors run this form too.
-  if (std::min(form, MachineCpuForm()) >= CpuForm::kAvx2) return RgbToHslRowAvx2(colours, n, h, s, l);
+  form = std::min(form, MachineCpuForm());
+  if (form >= CpuForm::kAvx512) return RgbToHslRowAvx512(colours, n, h, s, l);
+  if (form >= CpuForm::kAvx2) return RgbToHslRowAvx2(colours, n, h, s, l);
 #else
   (void)form;
 #endif

@@ -89,8 +89,9 @@ inline void RgbToHsl(int32_t r, int32_t g, int32_t b, int32_t& h, int32_t& s, in
 }
 
 // RgbToHsl of n colour words (red in the low byte; the top byte is ignored)
-// at once, H, S, L into three arrays. Where the processor has AVX2, eight
-// colours are worked together; the result is RgbToHsl's in every case.
+// at once, H, S, L into three arrays. Where the processor has AVX-512,
+// sixteen colours are worked together, where it has AVX2 eight, by the same
+// steps; the result is RgbToHsl's in every case.
 // RgbToHslRowAs runs the form a given CpuForm would run (at most the
 // processor's), for the proofs and the benchmarks.
 void RgbToHslRow(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l);
