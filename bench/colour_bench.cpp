@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "colour/chromaticity.h"
+#include "synth/chromaticity_planes.h"
 #include "colour/converter.h"
 #include "colour/cpu_form.h"
 #include "colour/hsl.h"
@@ -42,13 +43,13 @@ BENCHMARK(BM_HslToRgbAllPixels)->Unit(benchmark::kMillisecond);
 // part, on one thread (the peer's terms) and shared among up to four (Arg 0:
 // as the program runs it; pin it to four cores to measure that).
 void BM_ChromaticityDiagram(benchmark::State& state) {
-  std::vector<uint32_t> surface(649 * 649);
   NullHost host(650, 650);
   const int32_t threads = state.range(0) == 0 ? DiagramThreads() : int32_t(state.range(0));
   for (auto _ : state) {
-    std::fill(surface.begin(), surface.end(), 0xFFFFFFu);
-    DrawSpectralLocus(surface.data(), 649, 649);
-    PlotChromaticity(host, 3, surface.data(), 649, 649, threads);
+    // The job's own surface: white, with the locus.
+    ChromaticityPlanes job(3, threads);
+    RunChromaticityDiagram(host, job);
+    benchmark::DoNotOptimize(job.Words().data());
     benchmark::ClobberMemory();
   }
 }
@@ -65,18 +66,18 @@ void BM_RecalculateConverter(benchmark::State& state) {
 BENCHMARK(BM_RecalculateConverter)->Unit(benchmark::kMicrosecond);
 
 void BM_HueLightnessChart(benchmark::State& state) {
-  std::vector<uint32_t> chart(ChartWidth * ChartHeight);
+  std::vector<uint32_t> chart(HueChartWidth * HueChartHeight);
   for (auto _ : state) {
-    DrawHueLightnessChart(chart.data(), ChartWidth, ChartHeight);
+    DrawHueLightnessChart(chart.data(), HueChartWidth, HueChartHeight);
     benchmark::ClobberMemory();
   }
 }
 BENCHMARK(BM_HueLightnessChart)->Unit(benchmark::kMillisecond);
 
 void BM_LightnessBar(benchmark::State& state) {
-  std::vector<uint32_t> bar(BarWidth * BarHeight);
+  std::vector<uint32_t> bar(LightnessBarWidth * LightnessBarHeight);
   for (auto _ : state) {
-    DrawLightnessBar(bar.data(), BarWidth, BarHeight, 130, 183, 200);
+    DrawLightnessBar(bar.data(), LightnessBarWidth, LightnessBarHeight, 130, 183, 200);
     benchmark::ClobberMemory();
   }
 }

@@ -16,7 +16,7 @@ namespace {
 // Args: preset (25 taps: 25 "Lissage fort", 19 "laplacien  3"), level.
 void BM_Convolve(benchmark::State& s) {
   const ConvKernel kernel = PresetKernels[size_t(s.range(0) - 1)];
-  const int32_t level = int32_t(s.range(1));
+  const ConvolutionLevel level = ConvolutionLevel(s.range(1));
   RunOnPhotoLike(s, [&](FrameHost& h) { Convolve(h, kernel, 1.0, level); });
 }
 
@@ -30,9 +30,8 @@ void BM_Median(benchmark::State& s) {
 
 void BM_CopyMemToWork(benchmark::State& s) {
   LoadPhotoLike();
-  NullPump pump;
   for (auto _ : s) {
-    CopyMemToWork(650, 650, pump);
+    CopyMemToWork(650, 650);
     benchmark::ClobberMemory();
   }
 }

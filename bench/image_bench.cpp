@@ -23,7 +23,7 @@ void BM_MemoryFloor(benchmark::State& state) {
   CaptureImage(PhotoLikePicture().data(), 650, 650, 650, pump);
   NullHost host(650, 650);
   for (auto _ : state) {
-    RunFrame(host, [](int32_t y, int32_t w) {
+    RunRows(host, [](int32_t y, int32_t w) {
       const PixelRec* in = &At(MemImage, 0, y);
       PixelRec* out = &At(WorkImage, 0, y);
       for (int32_t x = 0; x < w; ++x) {
@@ -66,7 +66,7 @@ void BM_PaintBuffer(benchmark::State& state) {
   CaptureImage(PhotoLikePicture().data(), 650, 650, 650, pump);
   std::vector<uint32_t> surface(650 * 650);
   for (auto _ : state) {
-    PaintBuffer(surface.data(), 650, 650, 650, pump);
+    for (int32_t y = 0; y < 650; ++y) PaintBufferRow(surface.data() + y * 650, y, 650);
     benchmark::ClobberMemory();
   }
 }

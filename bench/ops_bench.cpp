@@ -92,7 +92,7 @@ void BM_Lightness(benchmark::State& s) {
   RunOnPhotoLike(s, [bands](FrameHost& h) { LightnessQuantize(h, bands); });
 }
 void BM_Channels(benchmark::State& s) {
-  const int kept = int(s.range(0));
+  const ChannelMask kept = ChannelMask(s.range(0));
   RunOnPhotoLike(s, [kept](FrameHost& h) { IsolateChannels(h, kept); });
 }
 

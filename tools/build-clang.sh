@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds build-clang/ with clang and Ninja: the program, the
-# core tests and the libFuzzer target, so that both compilers keep building
-# every source. The test command runs the core tests of this tree.
+# core tests, the libFuzzer target and the two units of every header, so that
+# both compilers keep building every source and every header. The test command runs the core tests of this tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tree=build-clang
@@ -10,4 +10,4 @@ if [ -f "$tree/CMakeCache.txt" ] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$'
 fi
 cmake -S . -B "$tree" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release \
   -DQUORVEL_BENCH=OFF -DQUORVEL_TESTS=ON -DQUORVEL_FUZZ=ON >/dev/null
-cmake --build "$tree" -j"$(nproc)" --target quorvel core_tests jpeg_fuzzer picture_fuzzer
+cmake --build "$tree" -j"$(nproc)" --target quorvel core_tests jpeg_fuzzer picture_fuzzer quorvel_core_headers quorvel_all_headers

@@ -146,106 +146,81 @@ void PlotChromaticityPlane(int32_t kind, int32_t g, uint32_t* words, int32_t wd,
   PlotChromaticityPlane(kind, g, words, wd, hd, ActiveCpuForm());
 }
 
-namespace {
-
-// The plane loop on one thread.
-void PlotPlanes(FrameHost& host, int32_t kind, uint32_t* words, int32_t wd, int32_t hd) {
-  DiagramStopFlag = false;
-  int32_t g = 0;
-  while (!DiagramStopFlag) {
-    PaintProgressCell(host, 1, 255, g);
-    PlotChromaticityPlane(kind, g, words, wd, hd);
-    if (g == 255)
-      DiagramStopFlag = true;
-    else
-      ++g;
-    if (!host.ProcessEvents()) break;
-  }
-}
-
 // The planes shared out: each plane's B = 0 .. 255 cut into one run of
 // values per thread, every thread writing into its own surface the place of
 // each triple in the plotting order, (G, B, R) read as one number, plus one
 // (0: nothing landed there). A thread's triples come in that order, so its
 // surface keeps the latest of its own; the latest of all, the one the single
 // loop leaves, is the largest over the surfaces. The threads go through the
-// planes at their own pace, without waiting on one another; the window
-// thread colours plane G's progress cell and handles its events once every
-// thread has finished plane G. A diagram stopped there (the window closing)
-// must show planes 0 .. G only, which the threads' surfaces, further on by
-// then, no longer tell: those planes are drawn again on the window thread.
-void PlotPlanesShared(FrameHost& host, int32_t kind, uint32_t* words, int32_t wd, int32_t hd, int32_t threads) {
+// planes at their own pace, without waiting on one another.
+struct SharedPlanes::Progress {
+  alignas(64) std::atomic<int32_t> planes{0};  // planes finished
+};
+
+SharedPlanes::SharedPlanes(int32_t kind, int32_t wd, int32_t hd, int32_t threads)
+    : kind_(kind), wd_(wd), hd_(hd), threads_(std::clamp(threads, 1, 256)), progress_(size_t(threads_)) {
   const ChromaticityKind* row = KindRow(kind);
+  if (!row || wd <= 0 || hd <= 0) {
+    threads_ = 0;
+    return;
+  }
   const size_t size = size_t(wd) * size_t(hd);
   static std::vector<std::vector<uint32_t>> keys;
-  if (keys.size() < size_t(threads)) keys.resize(size_t(threads));
-  for (int32_t t = 0; t < threads; ++t) keys[size_t(t)].assign(size, 0);
+  if (keys.size() < size_t(threads_)) keys.resize(size_t(threads_));
+  for (int32_t t = 0; t < threads_; ++t) keys[size_t(t)].assign(size, 0);
+  keys_ = &keys;
   const PlaneFn plane = PlaneForm(ActiveCpuForm());
-  struct alignas(64) Progress {
-    std::atomic<int32_t> planes{0};  // planes finished
-  };
-  std::vector<Progress> progress(static_cast<size_t>(threads));
-  std::atomic<bool> cancel{false};
-  std::vector<std::thread> workers;
-  for (int32_t t = 0; t < threads; ++t)
-    workers.emplace_back([&, t] {
-      const int32_t b0 = 256 * t / threads, b1 = 256 * (t + 1) / threads;
-      std::atomic<int32_t>& done = progress[size_t(t)].planes;
-      for (int32_t g = 0; g < 256 && !cancel.load(std::memory_order_relaxed); ++g) {
-        plane(row->m, g, b0, b1, true, keys[size_t(t)].data(), wd, hd);
+  for (int32_t t = 0; t < threads_; ++t)
+    workers_.emplace_back([this, row, plane, t] {
+      const int32_t b0 = 256 * t / threads_, b1 = 256 * (t + 1) / threads_;
+      std::atomic<int32_t>& done = progress_[size_t(t)].planes;
+      for (int32_t g = 0; g < 256 && !cancel_.load(std::memory_order_relaxed); ++g) {
+        plane(row->m, g, b0, b1, true, (*keys_)[size_t(t)].data(), wd_, hd_);
         done.store(g + 1, std::memory_order_release);
         done.notify_all();
       }
     });
-  DiagramStopFlag = false;
-  int32_t g = 0;
-  bool stopped = false;
-  while (!DiagramStopFlag) {
-    for (Progress& p : progress)
-      for (int32_t seen = p.planes.load(std::memory_order_acquire); seen <= g;
-           seen = p.planes.load(std::memory_order_acquire))
-        p.planes.wait(seen, std::memory_order_acquire);
-    PaintProgressCell(host, 1, 255, g);
-    const bool last = g == 255;
-    if (last)
-      DiagramStopFlag = true;
-    else
-      ++g;
-    const bool goOn = host.ProcessEvents();
-    if (!last && (DiagramStopFlag || !goOn)) {
-      stopped = true;  // after plane g - 1
-      break;
-    }
-  }
-  cancel = true;
-  for (std::thread& w : workers) w.join();
-  if (stopped) {
-    for (int32_t p = 0; p < g; ++p) PlotChromaticityPlane(kind, p, words, wd, hd);
+}
+
+SharedPlanes::~SharedPlanes() { Stop(); }
+
+void SharedPlanes::Stop() {
+  cancel_ = true;
+  for (std::thread& w : workers_) w.join();
+  workers_.clear();
+}
+
+void SharedPlanes::WaitForPlane(int32_t g) {
+  if (threads_ == 0) return;
+  for (Progress& p : progress_)
+    for (int32_t seen = p.planes.load(std::memory_order_acquire); seen <= g;
+         seen = p.planes.load(std::memory_order_acquire))
+      p.planes.wait(seen, std::memory_order_acquire);
+}
+
+void SharedPlanes::Finish(int32_t planes, uint32_t* words) {
+  Stop();
+  if (threads_ == 0) return;
+  // A diagram stopped early (the window closing) must show planes
+  // 0 .. planes - 1 only, which the threads' surfaces, further on by then,
+  // no longer tell: those planes are drawn again on this thread.
+  if (planes < 256) {
+    for (int32_t p = 0; p < planes; ++p) PlotChromaticityPlane(kind_, p, words, wd_, hd_);
     return;
   }
+  const size_t size = size_t(wd_) * size_t(hd_);
   for (size_t i = 0; i < size; ++i) {
     uint32_t key = 0;
-    for (int32_t t = 0; t < threads; ++t) key = std::max(key, keys[size_t(t)][i]);
+    for (int32_t t = 0; t < threads_; ++t) key = std::max(key, (*keys_)[size_t(t)][i]);
     if (key == 0) continue;
     --key;  // G << 16 | B << 8 | R
     words[i] = (key & 0xFFu) | ((key >> 16) << 8) | (((key >> 8) & 0xFFu) << 16);
   }
 }
 
-}  // namespace
-
 int32_t DiagramThreads() {
   cpu_set_t set;
   int32_t cpus = 1;
   if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = CPU_COUNT(&set);
   return std::clamp(cpus, 1, 4);
-}
-
-void PlotChromaticity(FrameHost& host, int32_t kind, uint32_t* words, int32_t wd, int32_t hd, int32_t threads) {
-  if (!KindRow(kind) || wd <= 0 || hd <= 0 || threads <= 1) return PlotPlanes(host, kind, words, wd, hd);
-  PlotPlanesShared(host, kind, words, wd, hd, std::min(threads, 256));
-}
-
-void PlotChromaticity(FrameHost& host, int32_t kind, uint32_t* words, int32_t wd, int32_t hd) {
-  PlotChromaticity(host, kind, words, wd, hd, DiagramThreads());
 }

@@ -14,14 +14,12 @@
 // chromaticity (largest G, then B, then R). Rounding is to nearest, ties even.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <thread>
+#include <vector>
 
 #include "colour/cpu_form.h"
-#include "image/frame.h"
-
-// Ends a running diagram after its current plane; the main window sets it
-// when it closes.
-inline bool DiagramStopFlag = false;
 
 struct ChromaticityKind {
   const char* menuItem;
@@ -70,14 +68,33 @@ void DrawSpectralLocus(uint32_t* words, int32_t wd, int32_t hd);
 void PlotChromaticityPlane(int32_t kind, int32_t g, uint32_t* words, int32_t wd, int32_t hd);
 void PlotChromaticityPlane(int32_t kind, int32_t g, uint32_t* words, int32_t wd, int32_t hd, CpuForm form);
 
-// The plane loop: clears DiagramStopFlag, then for G = 0 .. 255 while the flag
-// is clear: the progress cell of G / 255, the plane, the flag after the last
-// plane, and one event pump. The surface is the caller's; kind 1, 2 or 3.
-// The planes' triples are shared among as many threads as the processors the
-// program may use, up to four; the progress and the events stay on the
-// calling thread, and the pixels are those of the single loop.
-void PlotChromaticity(FrameHost& host, int32_t kind, uint32_t* words, int32_t wd, int32_t hd);
-// The same on a given number of threads (1: the single loop).
-void PlotChromaticity(FrameHost& host, int32_t kind, uint32_t* words, int32_t wd, int32_t hd, int32_t threads);
-// Up to four: the processors this program may run on.
+// Planes 0 .. 255 shared among threads, with the pixels of the single loop.
+// The threads start at once and go through the planes at their own pace;
+// WaitForPlane(g) returns once every thread has plotted plane G, and
+// Finish(planes, words) writes into the caller's surface what the single
+// loop leaves after planes 0 .. planes - 1 (all 256, or fewer when the plot
+// was stopped). For an unknown kind or an empty surface nothing runs.
+class SharedPlanes {
+ public:
+  SharedPlanes(int32_t kind, int32_t wd, int32_t hd, int32_t threads);
+  ~SharedPlanes();
+  SharedPlanes(const SharedPlanes&) = delete;
+  SharedPlanes& operator=(const SharedPlanes&) = delete;
+
+  void WaitForPlane(int32_t g);
+  void Finish(int32_t planes, uint32_t* words);
+
+ private:
+  struct Progress;
+  void Stop();
+
+  int32_t kind_, wd_, hd_, threads_;
+  std::vector<Progress> progress_;
+  std::vector<std::vector<uint32_t>>* keys_ = nullptr;
+  std::atomic<bool> cancel_{false};
+  std::vector<std::thread> workers_;
+};
+
+// How many threads a diagram takes: the processors this program may run on,
+// up to four.
 int32_t DiagramThreads();

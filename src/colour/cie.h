@@ -11,8 +11,10 @@
 //           u' = 4X / (X + 15Y + 3Z), v' = 9Y / (X + 15Y + 3Z), and u'w, v'w of the white
 //           u* = 13 L* (u' - u'w),  v* = 13 L* (v' - v'w)
 //
-// The rounded pair 0.00885645168 / 903.3 is the one the program has always
-// shown, not the exact CIE fractions. The working space given to the L*a*b*
+// The rounded pair 0.00885645168 / 903.3, not the exact CIE fractions
+// 216 / 24389 and 24389 / 27: the converter's texts and the inspector's
+// values are given to six decimals from these, and the exact pair moves the
+// last digits of dark colours. The working space given to the L*a*b*
 // and L*u*v* forms picks only the reference white.
 #pragma once
 

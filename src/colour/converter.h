@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-inline constexpr int32_t ChartWidth = 360, ChartHeight = 378;
-inline constexpr int32_t BarWidth = 20, BarHeight = 378;
+inline constexpr int32_t HueChartWidth = 360, HueChartHeight = 378;
+inline constexpr int32_t LightnessBarWidth = 20, LightnessBarHeight = 378;
 
 enum class ConverterOutcome {
   FieldEmptied,  // a channel text was not all digits: empty that field, nothing else changes

@@ -23,26 +23,9 @@
 #include "image/record_rows.h"
 
 
-WindowSumsRgb WindowSums(const ConvKernel& kernel, int32_t x, int32_t y, int32_t w, int32_t h) {
-  WindowSumsRgb s{};
-  for (int32_t r = 1; r <= KernelSide; ++r)
-    for (int32_t c = 1; c <= KernelSide; ++c) {
-      const int32_t xs = x + c - 3, ys = y + r - 3;
-      if (xs < 0 || xs > w - 1 || ys < 0 || ys > h - 1) continue;
-      const PixelRec& p = At(MemImage, xs, ys);
-      const int64_t k = kernel[CellNumber(c, r) - 1];
-      for (auto [sum, byte] : {std::pair{&s.r, p.r}, std::pair{&s.g, p.g}, std::pair{&s.b, p.b}}) {
-        sum->t += double(k * byte);
-        if (sum->t > sum->pmax) sum->pmax = sum->t;
-        if (sum->t < sum->pmin) sum->pmin = sum->t;
-      }
-    }
-  return s;
-}
-
-uint8_t ConvolvedByte(const WindowSum& sum, int32_t c0, double amplitude, int32_t level) {
+uint8_t ConvolvedByte(const WindowSum& sum, int32_t c0, double amplitude, ConvolutionLevel level) {
   double out;
-  if (level == 1) {
+  if (level == ConvolutionLevel::AddedToPixel) {
     double v;
     if (sum.t > 0)
       v = sum.pmax == 0 ? 0.0 : 255.0 * sum.t / std::fabs(sum.pmax);
@@ -113,7 +96,7 @@ void RowSumsPlain(const uint8_t* base, const Tap* taps, int32_t n, int32_t w, Su
 }
 
 void OutputBytesPlain(const int32_t* t, const int32_t* hi, const int32_t* lo, const uint8_t* own,
-                      double amplitude, int32_t level, int32_t w, uint8_t* out) {
+                      double amplitude, ConvolutionLevel level, int32_t w, uint8_t* out) {
   for (int32_t x = 0; x < w; ++x) out[x] = ConvolvedByte({double(t[x]), double(lo[x]), double(hi[x])},
                                                          own[x], amplitude, level);
 }
@@ -163,11 +146,11 @@ inline void RowSumsLanes(const uint8_t* base, const Tap* taps, int32_t n, int32_
 // it reads or stores.
 template <int N>
 inline void OutputBytesLanes(const int32_t* t, const int32_t* hi, const int32_t* lo, const uint8_t* own,
-                             double amplitude, int32_t level, int32_t w, uint8_t* out, const PixelRec* ahead) {
+                             double amplitude, ConvolutionLevel level, int32_t w, uint8_t* out, const PixelRec* ahead) {
   using I = Lanes<int32_t, N>;
   using D = Lanes<double, N>;
   using Mask = Lanes<int64_t, N>;
-  const double factor = level == 1 ? 0.5 : 3.0;
+  const double factor = level == ConvolutionLevel::AddedToPixel ? 0.5 : 3.0;
   for (int32_t x = 0; x < w; x += N) {
     if (ahead && x + N <= w)
       for (int32_t j = 0; j < N; ++j) __builtin_prefetch(ahead + size_t(x + j) * MaxSide, 0, 2);
@@ -189,7 +172,7 @@ inline void OutputBytesLanes(const int32_t* t, const int32_t* hi, const int32_t*
     else  // 0 / 0 where T = 0 and Pmin = 0, cleared with the other T = 0 lanes.
       v = nonzeroWide ? 255.0 * __builtin_convertvector(ti, D) / __builtin_convertvector(p, D) : D{};
     D o = v * amplitude * factor;
-    if (level == 1) {
+    if (level == ConvolutionLevel::AddedToPixel) {
       Lanes<uint8_t, N> c0;
       LoadLanes(c0, own + x);
       o = o + __builtin_convertvector(c0, D);
@@ -213,7 +196,7 @@ QUORVEL_LANES_AVX512 void RowSums32Avx512(const uint8_t* base, const Tap* taps, 
   RowSumsLanes<int32_t, 16>(base, taps, n, w, tt, hi, lo);
 }
 QUORVEL_LANES_AVX512 void OutputBytesAvx512(const int32_t* t, const int32_t* hi, const int32_t* lo,
-                                            const uint8_t* own, double amplitude, int32_t level, int32_t w,
+                                            const uint8_t* own, double amplitude, ConvolutionLevel level, int32_t w,
                                             uint8_t* out, const PixelRec* ahead) {
   OutputBytesLanes<8>(t, hi, lo, own, amplitude, level, w, out, ahead);
 }
@@ -226,7 +209,7 @@ QUORVEL_LANES_AVX2 void RowSums32Avx2(const uint8_t* base, const Tap* taps, int3
   RowSumsLanes<int32_t, 8>(base, taps, n, w, tt, hi, lo);
 }
 QUORVEL_LANES_AVX2 void OutputBytesAvx2(const int32_t* t, const int32_t* hi, const int32_t* lo,
-                                        const uint8_t* own, double amplitude, int32_t level, int32_t w,
+                                        const uint8_t* own, double amplitude, ConvolutionLevel level, int32_t w,
                                         uint8_t* out, const PixelRec* ahead) {
   OutputBytesLanes<4>(t, hi, lo, own, amplitude, level, w, out, ahead);
 }
@@ -262,11 +245,11 @@ struct Engine {
   SumWidth width;
   CpuForm form;
   double amplitude = 1.0;
-  int32_t level = 1;
+  ConvolutionLevel level = ConvolutionLevel::AddedToPixel;
   Workspace& work = SharedWorkspace();
   uint8_t* planes[3];
 
-  Engine(const ConvKernel& kernel, double amp, int32_t lev, int32_t width_, int32_t height, CpuForm cpu)
+  Engine(const ConvKernel& kernel, double amp, ConvolutionLevel lev, int32_t width_, int32_t height, CpuForm cpu)
       : w(width_), h(height), stride(width_ + 2 * kPad), width(ConvolutionSumWidth(kernel)), form(cpu),
         amplitude(amp), level(lev) {
     for (int32_t r = 1; r <= KernelSide; ++r)
@@ -388,12 +371,12 @@ struct Engine {
 
 }  // namespace
 
-void Convolve(FrameHost& host, const ConvKernel& kernel, double amplitude, int32_t level, CpuForm form) {
+void Convolve(FrameHost& host, const ConvKernel& kernel, double amplitude, ConvolutionLevel level, CpuForm form) {
   Engine engine(kernel, amplitude, level, std::clamp(host.ImageWidth(), 0, MaxSide),
                 std::clamp(host.ImageHeight(), 0, MaxSide), std::min(form, MachineCpuForm()));
-  RunFrame(host, [&engine](int32_t y, int32_t) { engine.Row(y); });
+  RunRows(host, [&engine](int32_t y, int32_t) { engine.Row(y); }, FilterRows);
 }
 
-void Convolve(FrameHost& host, const ConvKernel& kernel, double amplitude, int32_t level) {
+void Convolve(FrameHost& host, const ConvKernel& kernel, double amplitude, ConvolutionLevel level) {
   Convolve(host, kernel, amplitude, level, ActiveCpuForm());
 }

@@ -6,8 +6,8 @@
 // values the running sum took (its start 0 included). The response
 // v = 255 T / |P|, P = Pmax for T > 0 and Pmin otherwise (v = 0 for P = 0),
 // lies in -255..255; then
-//   level 1: out = Round(v * Amplitude * 0.5 + c0), c0 the pixel's own byte
-//   level 2: out = Round(v * Amplitude * 3.0)
+//   level 1 (AddedToPixel):  out = Round(v * Amplitude * 0.5 + c0), c0 the pixel's own byte
+//   level 2 (ResponseAlone): out = Round(v * Amplitude * 3.0)
 // clamped to 0..255.
 //
 // The sums are exact in integers (25 products of a 32-bit coefficient and a
@@ -26,15 +26,8 @@
 struct WindowSum {
   double t, pmin, pmax;
 };
-struct WindowSumsRgb {
-  WindowSum r, g, b;
-};
-
-// The three running sums of pixel (x, y) over w x h of MemImage, as written.
-WindowSumsRgb WindowSums(const ConvKernel& kernel, int32_t x, int32_t y, int32_t w, int32_t h);
-
-// One output byte from a channel's sums; level 1 or 2 (any other value is 2).
-uint8_t ConvolvedByte(const WindowSum& sum, int32_t c0, double amplitude, int32_t level);
+// One output byte from a channel's sums.
+uint8_t ConvolvedByte(const WindowSum& sum, int32_t c0, double amplitude, ConvolutionLevel level);
 
 // The narrowest integer that holds every partial sum of the kernel over bytes.
 enum class SumWidth { k16, k32, k64 };
@@ -42,7 +35,7 @@ SumWidth ConvolutionSumWidth(const ConvKernel& kernel);
 
 // The convolution over the image extent, in the frame, in the form the run
 // dispatches to.
-void Convolve(FrameHost& host, const ConvKernel& kernel, double amplitude, int32_t level);
+void Convolve(FrameHost& host, const ConvKernel& kernel, double amplitude, ConvolutionLevel level);
 // The same in a given form (capped by the processor's): every form gives the
 // same records.
-void Convolve(FrameHost& host, const ConvKernel& kernel, double amplitude, int32_t level, CpuForm form);
+void Convolve(FrameHost& host, const ConvKernel& kernel, double amplitude, ConvolutionLevel level, CpuForm form);

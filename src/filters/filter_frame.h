@@ -1,4 +1,7 @@
-// The operation frame of the neighbourhood filters.
+// The job shape of the neighbourhood filters. A filter reads MemImage and
+// writes WorkImage in place, row after row, so its job begins by making
+// WorkImage a copy of MemImage over the picture's extent; then the filter
+// prepares what its rows read (Prepare), and the frame runs its rows.
 #pragma once
 
 #include <cstdint>
@@ -6,22 +9,19 @@
 #include "image/frame.h"
 #include "image/transfer.h"
 
-// `run` row by row in the operation frame. Before the first row, inside the
-// frame as the filters have always done it, the run learns the picture's
-// extent, WorkImage becomes a copy of MemImage over it and the run prepares
-// what its rows read. Run has w, h, Prepare() and Row(y).
-template <typename Run>
-void RunFilterFrame(FrameHost& host, Run& run, FrameOptions options = {}) {
-  RunFrame(
-      host,
-      [&run, &host](int32_t y, int32_t w) {
-        if (y == 0) {
-          run.w = w;
-          run.h = host.ImageHeight();
-          CopyMemToWork(run.w, run.h, host);
-          run.Prepare();
-        }
-        run.Row(y);
-      },
-      options);
-}
+class FilterJob : public FrameJob {
+ public:
+  JobExtent Begin(int32_t width, int32_t height) override {
+    w = width;
+    h = height;
+    CopyMemToWork(w, h);
+    Prepare();
+    return {w, h};
+  }
+
+ protected:
+  ~FilterJob() = default;
+  virtual void Prepare() = 0;
+
+  int32_t w = 0, h = 0;
+};

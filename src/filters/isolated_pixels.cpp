@@ -11,15 +11,17 @@
 
 namespace {
 
-struct IsolatedRun {
-  FrameHost& host;
+class IsolatedJob final : public FilterJob {
+ public:
+  IsolatedJob(int32_t size, const int32_t& tolerance) : n(size), delta(tolerance) {}
+
+ private:
   int32_t n;
   const int32_t& delta;
-  int32_t w = 0, h = 0;
   std::vector<uint32_t> plane;  // column-major, h words a column
   std::vector<uint8_t> painted;
 
-  void Prepare() {
+  void Prepare() override {
     plane.resize(size_t(w) * size_t(h));
     painted.assign(size_t(w) * size_t(h), 0);
     for (int32_t x = 0; x < w; ++x) {
@@ -41,7 +43,7 @@ struct IsolatedRun {
     return outside == 0;
   }
 
-  void Row(int32_t y) {
+  void Row(int32_t y) override {
     const int64_t d = delta;
     const int32_t ny = std::min(n, h - y);
     const size_t stride = size_t(h);
@@ -78,9 +80,6 @@ struct IsolatedRun {
 
 void RemoveIsolatedPixels(FrameHost& host, int32_t n, const int32_t& delta) {
   if (n < 2 || n > 16) return;
-  IsolatedRun run{host, n, delta, 0, 0, {}, {}};
-  FrameOptions options;
-  options.lockControls = false;
-  options.progressRowsLess = 1;  // the last row reaches the last cell; for H = 1 no cell colours
-  RunFilterFrame(host, run, options);
+  IsolatedJob job(n, delta);
+  RunJob(host, job, SpeckRows);
 }

@@ -16,7 +16,10 @@ const std::array<const char*, PresetCount + 1> PresetItems = {
 };
 
 // One line per entry, its five rows from the top. Entry 2 has 1 at row 4,
-// column 4 and entry 5 has 8 there, as the tool has always had them.
+// column 4 where its other neighbours have -1, and entry 5 has 8 there where
+// its column is 0: the two kernels are not symmetric, and they are kept so,
+// because they are the presets the list offers and what a picture filtered
+// with one of them looks like.
 const std::array<ConvKernel, PresetCount> PresetKernels = {{
     {0, 0, 0, 0, 0, 0, -2, -1, 0, 0, 0, -1, 1, 1, 0, 0, 0, 1, 2, 0, 0, 0, 0, 0, 0},
     {0, 0, 0, 0, 0, 0, -1, -1, -1, 0, 0, -1, 8, -1, 0, 0, -1, -1, 1, 0, 0, 0, 0, 0, 0},
@@ -51,7 +54,7 @@ void ResetKernelTool(KernelTool& tool) {
   tool.presetIndex = 0;
   tool.amplitude = 1.0;
   tool.selectedCell = 1;
-  tool.convLevel = 1;
+  tool.convLevel = ConvolutionLevel::AddedToPixel;
 }
 
 std::string AmplitudeItem(int32_t index) { return std::to_string(index - 30); }

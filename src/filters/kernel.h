@@ -25,12 +25,19 @@ extern const std::array<const char*, PresetCount + 1> PresetItems;
 // Entry k (1..27) of the preset table at index k - 1.
 extern const std::array<ConvKernel, PresetCount> PresetKernels;
 
+// ConvLevel, the two output rules of the convolution, chosen by the level
+// buttons "1" and "2"; the values are the buttons' numbers.
+enum class ConvolutionLevel : int32_t {
+  AddedToPixel = 1,   // half the response, times the amplitude, added to the pixel's own byte
+  ResponseAlone = 2,  // three times the response, times the amplitude, alone
+};
+
 // The tool's settings, kept for the whole run.
 struct KernelTool {
   ConvKernel kernel{};        // ConvKernel, 25 zeros at start
   int32_t presetIndex = 0;    // PresetIndex; 0: from the cells, -1: no selection
   double amplitude = 1.0;     // Amplitude, never rounded
-  int32_t convLevel = 1;      // ConvLevel, 1 or 2
+  ConvolutionLevel convLevel = ConvolutionLevel::AddedToPixel;  // ConvLevel
   int32_t selectedCell = 1;   // SelectedCell, 1..25
 };
 

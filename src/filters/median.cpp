@@ -9,30 +9,6 @@
 #include "filters/filter_frame.h"
 #include "image/pixel.h"
 
-bool CopyMemToWork(int32_t w, int32_t h, EventPump& pump) {
-  for (int32_t y = 0; y < h; ++y) {
-    for (int32_t x = 0; x < w; ++x) CopyPixel(At(WorkImage, x, y), At(MemImage, x, y));
-    if (!pump.ProcessEvents()) return false;
-  }
-  return true;
-}
-
-void SortColours(int32_t* a, int32_t lo, int32_t hi) {
-  int32_t i = lo, j = hi;
-  const int32_t p = a[(lo + hi) / 2];
-  do {
-    while (a[i] < p) ++i;
-    while (p < a[j]) --j;
-    if (i <= j) {
-      std::swap(a[i], a[j]);
-      ++i;
-      --j;
-    }
-  } while (i <= j);
-  if (lo < j) SortColours(a, lo, j);
-  if (i < hi) SortColours(a, i, hi);
-}
-
 namespace {
 
 constexpr int32_t kMaxRadius = 5;
@@ -122,14 +98,17 @@ MedianStore& Store() {
   return store;
 }
 
-struct MedianRun {
+class MedianJob final : public FilterJob {
+ public:
+  MedianJob(MedianStore& store, int32_t size) : s(store), n(size), radius(size / 2) {}
+
+ private:
   MedianStore& s;
-  FrameHost& host;
-  int32_t n, radius, w, h, column;  // column: the plane's column length
+  int32_t n, radius, column = 0;  // column: the plane's column length
 
   uint32_t* Column(int32_t x) { return s.plane.data() + size_t(x + kMaxRadius) * size_t(column); }
 
-  void Prepare() {
+  void Prepare() override {
     std::fill(s.present.begin(), s.present.end(), 0);
     s.present[0] |= 1;  // black, for the cells outside the image
     for (int32_t x = 0; x < w; ++x)
@@ -161,7 +140,7 @@ struct MedianRun {
     for (int32_t i = 0; i < n; ++i) s.counts.Remove(col[i]);
   }
 
-  void Row(int32_t y) {
+  void Row(int32_t y) override {
     const uint32_t k = uint32_t(n * n / 2);  // the median position m, from 0
     for (int32_t x = -radius; x <= radius; ++x) AddColumn(x, y);
     for (int32_t x = 0; x < w; ++x) {
@@ -186,11 +165,15 @@ struct MedianRun {
 // smallest high, a selection network exact for any values, ties included.
 // The plane of colour words, padded with one black cell each side, is
 // written in place as the scan goes.
-struct Median3Run {
-  std::vector<uint32_t>& plane;
-  int32_t w = 0, h = 0, column = 0;
+class Median3Job final : public FilterJob {
+ public:
+  explicit Median3Job(std::vector<uint32_t>& words) : plane(words) {}
 
-  void Prepare() {
+ private:
+  std::vector<uint32_t>& plane;
+  int32_t column = 0;
+
+  void Prepare() override {
     column = h + 2;
     plane.assign(size_t(w + 2) * size_t(column), 0);
     for (int32_t x = 0; x < w; ++x) {
@@ -208,7 +191,7 @@ struct Median3Run {
     c = std::max(m, hi);
   }
 
-  void Row(int32_t y) {
+  void Row(int32_t y) override {
     for (int32_t x = 0; x < w; ++x) {
       // Column x + i - 1 of the padded plane, rows y - 1 .. y + 1.
       uint32_t v[3][3];
@@ -236,10 +219,10 @@ struct Median3Run {
 void MedianFilter(FrameHost& host, int32_t n) {
   if (n < 3 || n > 2 * kMaxRadius + 1 || n % 2 == 0) return;
   if (n == 3) {
-    Median3Run run{Store().plane};
-    RunFilterFrame(host, run);
+    Median3Job job(Store().plane);
+    RunJob(host, job, FilterRows);
     return;
   }
-  MedianRun run{Store(), host, n, n / 2, 0, 0, 0};
-  RunFilterFrame(host, run);
+  MedianJob job(Store(), n);
+  RunJob(host, job, FilterRows);
 }

@@ -15,17 +15,21 @@
 
 #include <cstdint>
 
-#include "image/event_pump.h"
 #include "image/frame.h"
-
-// Copies the seven fields of MemImage into WorkImage over w x h, events
-// handled after each row; nothing is painted. False once the program is
-// closing (the copy then stops).
-bool CopyMemToWork(int32_t w, int32_t h, EventPump& pump);
-
-// Sorts a[lo..hi] ascending as signed integers, the quicksort as written.
-void SortColours(int32_t* a, int32_t lo, int32_t hi);
 
 // The filter over the image extent, in the frame. N outside 3..11 or even
 // does nothing.
 void MedianFilter(FrameHost& host, int32_t n);
+
+// The "Médian Cut" buttons from left to right: object name, caption and the
+// window size their click filters with.
+struct MedianButton {
+  const char* name;
+  const char* caption;
+  int32_t n;
+};
+constexpr MedianButton MedianButtons[5] = {{"SpeedButton10", "3", 3},
+                                           {"SpeedButton13", "5", 5},
+                                           {"SpeedButton15", "7", 7},
+                                           {"SpeedButton17", "9", 9},
+                                           {"SpeedButton14", "11", 11}};

@@ -5,11 +5,12 @@
 #include <cstdint>
 
 #include "image/frame.h"
+#include "image/statistics.h"
 
 class ImageCommands {
  public:
   virtual FrameHost& Frame() = 0;
-  virtual void ComputeStatistics(int32_t buffer) = 0;  // 1 Orig, 2 Mem, 3 Work
+  virtual void ComputeStatistics(StatisticsOf buffer) = 0;
   virtual bool AutoMemoriseOn() = 0;                   // CkMem checked
   virtual void MemoriseResult() = 0;
   virtual void RecallOriginal() = 0;
@@ -29,7 +30,7 @@ enum class AfterOperation {
 // then the memorise step when the operation takes it and CkMem is checked.
 inline void FinishOperation(ImageCommands& commands, AfterOperation after) {
   if (after == AfterOperation::Nothing) return;
-  commands.ComputeStatistics(3);
+  commands.ComputeStatistics(StatisticsOf::Work);
   if (after == AfterOperation::StatisticsAndMemorise && commands.AutoMemoriseOn())
     commands.MemoriseResult();
 }

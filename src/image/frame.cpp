@@ -21,42 +21,51 @@ int32_t ProgressCell(int32_t total, int32_t current) {
   return Round(x);
 }
 
-void PaintProgressCell(FrameHost& host, int32_t kind, int32_t total, int32_t current) {
+void PaintProgressCell(FrameHost& host, CellTone tone, int32_t total, int32_t current) {
   const int32_t cell = ProgressCell(total, current);
-  if (cell >= 1 && cell <= ProgressCells) {
-    uint32_t colour = ProgressCream;
-    if (kind == 1) {
-      const ProgressColour& c = ProgressColours[cell - 1];
-      colour = ColourWord(c.r, c.g, c.b);
-    }
-    host.SetProgressCell(cell, colour);
+  if (cell < 1 || cell > ProgressCells) return;
+  uint32_t word = ProgressCream;
+  if (tone == CellTone::Coloured) {
+    const ProgressColour& c = ProgressColours[cell - 1];
+    word = ColourWord(c.r, c.g, c.b);
   }
-}
-
-bool ProgressStep(FrameHost& host, int32_t kind, int32_t total, int32_t current) {
-  PaintProgressCell(host, kind, total, current);
-  return host.ProcessEvents();
+  host.SetProgressCell(cell, word);
 }
 
 void ProgressStart(FrameHost& host) {
-  for (int32_t k = 1; k <= ProgressCells; ++k) ProgressStep(host, 0, ProgressCells, k);
+  for (int32_t k = 1; k <= ProgressCells; ++k) {
+    PaintProgressCell(host, CellTone::Cream, ProgressCells, k);
+    host.ProcessEvents();
+  }
 }
 
-void RunFrame(FrameHost& host, RowFn row, const void* context, FrameOptions options) {
-  if (options.lockControls) host.SetControlsEnabled(false);
+JobEnd RunJob(FrameHost& host, FrameJob& job, const JobPolicy& policy) {
+  if (policy.lockControls) host.SetControlsEnabled(false);
   const int32_t w = host.ImageWidth();
   const int32_t h = host.ImageHeight();
-  ProgressStart(host);
-  host.ShowProgress();
-  const int32_t total = h - options.progressRowsLess;
-  for (int32_t y = 0; y < h; ++y) {
-    // The row's one event pump follows its work, so the new cell shows with it.
-    if (total > 0) PaintProgressCell(host, 1, total, y);
-    row(context, y, w);
-    if (options.rowsFinal) host.RowFinished(y, w);
-    if (!host.ProcessEvents()) break;
+  if (policy.showProgress) {
+    ProgressStart(host);
+    host.ShowProgress();
   }
-  host.PaintWorkImage(w, h);
-  host.HideProgress();
-  if (options.lockControls) host.SetControlsEnabled(true);
+  const JobExtent extent = job.Begin(w, h);
+  const int32_t total = extent.rows - policy.progressRowsLess;
+  int32_t y = 0;
+  bool stopped = false;
+  while (y < extent.rows) {
+    // The row's one event pump follows its work, so the new cell shows with it.
+    if (policy.showProgress && total > 0) PaintProgressCell(host, CellTone::Coloured, total, y);
+    job.Row(y);
+    if (policy.rowsFinal) host.RowFinished(y, extent.columns);
+    ++y;
+    if (policy.eventsEveryRow && !host.ProcessEvents()) {
+      stopped = y < extent.rows;
+      break;
+    }
+  }
+  job.End(y);
+  // A program closing shows nothing more: what the rows wrote stays in the buffers.
+  if (policy.paintWork && !stopped) host.PaintWorkImage(extent.columns, extent.rows);
+  if (policy.showProgress) host.HideProgress();
+  if (policy.lockControls) host.SetControlsEnabled(true);
+  return stopped ? JobEnd::Stopped : JobEnd::Done;
 }

@@ -447,30 +447,6 @@ bool DecodePngRows(const uint8_t* data, size_t size, PngRowSink& sink, std::stri
   return true;
 }
 
-namespace {
-
-struct WholePicture : PngRowSink {
-  DecodedImage image;
-  void Begin(int32_t width, int32_t height) override {
-    image.width = width;
-    image.height = height;
-    image.pixels.resize(size_t(width) * height);
-  }
-  void Row(int32_t y, const uint32_t* words) override {
-    std::memcpy(image.pixels.data() + size_t(y) * image.width, words, size_t(image.width) * 4);
-  }
-};
-
-}  // namespace
-
-bool DecodePng(const uint8_t* data, size_t size, DecodedImage& out, std::string& error, const PngLimits& limits,
-               PngColour* colour) {
-  WholePicture whole;
-  if (!DecodePngRows(data, size, whole, error, limits, colour)) return false;
-  out = std::move(whole.image);
-  return true;
-}
-
 bool EncodePng(const uint32_t* words, int32_t stride, int32_t w, int32_t h, std::vector<uint8_t>& out,
                std::string& error) {
   std::vector<uint8_t> bytes, row;

@@ -49,13 +49,6 @@ bool CheckPngStart(const uint8_t* start, size_t have, uint64_t fileSize, std::st
 bool ReadPngSize(const uint8_t* data, size_t size, int32_t& width, int32_t& height, std::string& error,
                  const PngLimits& limits = {});
 
-// The whole picture at its own size; colour (when given) receives the
-// colour chunks. On failure returns false, leaves out unchanged and puts
-// the message in error. A damaged image stream, a bad checksum of a chunk
-// the picture needs or a file cut short are failures.
-bool DecodePng(const uint8_t* data, size_t size, DecodedImage& out, std::string& error,
-               const PngLimits& limits = {}, PngColour* colour = nullptr);
-
 // Where a decode's rows go, one at a time from the top: the picture's size
 // first, then each row of colour words (the row is the decoder's, valid
 // during the call). An interlaced file is decoded whole before its rows go.
@@ -66,8 +59,10 @@ class PngRowSink {
   virtual void Row(int32_t y, const uint32_t* words) = 0;
 };
 
-// DecodePng without keeping the picture: its rows go to sink. On failure
-// some rows may have gone already.
+// The picture at its own size, its rows to sink; colour (when given)
+// receives the colour chunks. On failure returns false, puts the message in
+// error, and some rows may have gone already. A damaged image stream, a bad
+// checksum of a chunk the picture needs or a file cut short are failures.
 bool DecodePngRows(const uint8_t* data, size_t size, PngRowSink& sink, std::string& error,
                    const PngLimits& limits = {}, PngColour* colour = nullptr);
 

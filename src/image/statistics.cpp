@@ -3,40 +3,63 @@
 
 #include "colour/round.h"
 
-const ImageBuffer& BufferByNumber(int32_t buffer) {
+const ImageBuffer& BufferOf(StatisticsOf buffer) {
   switch (buffer) {
-    case 2: return MemImage;
-    case 3: return WorkImage;
-    default: return OrigImage;
+    case StatisticsOf::Memorised: return MemImage;
+    case StatisticsOf::Work: return WorkImage;
+    case StatisticsOf::Original: break;
   }
+  return OrigImage;
 }
 
-void MeasureImage(const ImageBuffer& buffer, int32_t w, int32_t h, EventPump& pump, Statistics& out) {
-  out = Statistics{};
-  double lumSum = 0.0, lSum = 0.0;
-  uint32_t rSum = 0, gSum = 0, bSum = 0;
-  int32_t n = 0;
-  for (int32_t y = 0; y < h; ++y) {
-    for (int32_t x = 0; x < w; ++x) {
-      const PixelRec& p = At(buffer, x, y);
-      lumSum += LumSRGB(p.r, p.g, p.b);
-      lSum += p.l;
-      if (p.h >= 0 && p.h <= 360) ++out.hueCounts[p.h];
-      if (p.s >= 0 && p.s <= 100) ++out.satCounts[p.s];
-      if (p.l >= 0 && p.l <= 100) ++out.lightCounts[p.l];
-      rSum += p.r;
-      gSum += p.g;
-      bSum += p.b;
-      ++n;
-    }
-    if (!pump.ProcessEvents()) break;
+namespace {
+
+class MeasureJob final : public FrameJob {
+ public:
+  MeasureJob(const ImageBuffer& buffer, Statistics& out) : buffer_(buffer), out_(out) {}
+
+  JobExtent Begin(int32_t w, int32_t h) override {
+    w_ = w;
+    out_ = Statistics{};
+    return {w, h};
   }
-  out.n = n;
-  if (n == 0) return;
-  out.lumRgb = Round(lumSum / n);
-  out.lumHsl = Round(lSum / n);
-  out.moyR = uint8_t(Round(double(rSum) / n));
-  out.moyG = uint8_t(Round(double(gSum) / n));
-  out.moyB = uint8_t(Round(double(bSum) / n));
-  out.moyY = Round(LumSRGB(out.moyR, out.moyG, out.moyB));
+  void Row(int32_t y) override {
+    for (int32_t x = 0; x < w_; ++x) {
+      const PixelRec& p = At(buffer_, x, y);
+      lumSum_ += LumSRGB(p.r, p.g, p.b);
+      lSum_ += p.l;
+      if (p.h >= 0 && p.h <= 360) ++out_.hueCounts[p.h];
+      if (p.s >= 0 && p.s <= 100) ++out_.satCounts[p.s];
+      if (p.l >= 0 && p.l <= 100) ++out_.lightCounts[p.l];
+      rSum_ += p.r;
+      gSum_ += p.g;
+      bSum_ += p.b;
+      ++n_;
+    }
+  }
+  void End(int32_t) override {
+    out_.n = n_;
+    if (n_ == 0) return;
+    out_.lumRgb = Round(lumSum_ / n_);
+    out_.lumHsl = Round(lSum_ / n_);
+    out_.moyR = uint8_t(Round(double(rSum_) / n_));
+    out_.moyG = uint8_t(Round(double(gSum_) / n_));
+    out_.moyB = uint8_t(Round(double(bSum_) / n_));
+    out_.moyY = Round(LumSRGB(out_.moyR, out_.moyG, out_.moyB));
+  }
+
+ private:
+  const ImageBuffer& buffer_;
+  Statistics& out_;
+  int32_t w_ = 0, n_ = 0;
+  double lumSum_ = 0.0, lSum_ = 0.0;
+  uint32_t rSum_ = 0, gSum_ = 0, bSum_ = 0;
+};
+
+}  // namespace
+
+JobEnd MeasureImage(const ImageBuffer& buffer, int32_t w, int32_t h, EventPump& pump, Statistics& out) {
+  PumpHost host(&pump, w, h);
+  MeasureJob job(buffer, out);
+  return RunJob(host, job, QuietPass);
 }

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "image/event_pump.h"
+#include "image/frame.h"
 #include "image/pixel.h"
 
 struct Statistics {
@@ -26,8 +27,14 @@ struct Statistics {
   std::array<uint32_t, 101> lightCounts{};
 };
 
-// The buffer by its number: 1 OrigImage, 2 MemImage, 3 WorkImage.
-const ImageBuffer& BufferByNumber(int32_t buffer);
+// Which buffer the statistics describe.
+enum class StatisticsOf {
+  Original,   // OrigImage
+  Memorised,  // MemImage
+  Work,       // WorkImage
+};
+const ImageBuffer& BufferOf(StatisticsOf buffer);
 
-// One pass over w x h of the buffer, events handled after each row.
-void MeasureImage(const ImageBuffer& buffer, int32_t w, int32_t h, EventPump& pump, Statistics& out);
+// One pass over w x h of the buffer, a job in the frame with events handled
+// after each row; Stopped when the program closed during it.
+JobEnd MeasureImage(const ImageBuffer& buffer, int32_t w, int32_t h, EventPump& pump, Statistics& out);

@@ -2,9 +2,11 @@
 // picture area's pixels.
 #include "image/transfer.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
+#include "image/frame.h"
 #include "image/record_rows.h"
 
 namespace {
@@ -25,36 +27,41 @@ void CopyOrigColumns(int32_t w, int32_t h) {
 
 }  // namespace
 
-void CaptureImage(const uint32_t* shown, int32_t stride, int32_t w, int32_t h, EventPump& pump) {
-  // Row by row into OrigImage, then one copy into MemImage and WorkImage:
-  // writing a row into three column-major buffers at once touches about two
-  // thousand pages per row and costs four times as much. A shown row is
-  // contiguous, so its H, S, L are computed for the whole row at once.
-  // Never past the buffers, whatever extent a caller passes.
-  if (w > MaxSide) w = MaxSide;
-  if (h > MaxSide) h = MaxSide;
-  int32_t rows = 0;
-  int32_t hue[MaxSide], sat[MaxSide], lum[MaxSide];
-  while (rows < h) {
-    const uint32_t* row = shown + static_cast<ptrdiff_t>(rows) * stride;
-    RgbToHslRow(row, w, hue, sat, lum);
-    StoreColourRecords(&At(OrigImage, 0, rows), row, hue, sat, lum, w);
-    ++rows;
-    if (!pump.ProcessEvents()) break;
+// Row by row into OrigImage, then one copy into MemImage and WorkImage:
+// writing a row into three column-major buffers at once touches about two
+// thousand pages per row and costs four times as much. A shown row is
+// contiguous, so its H, S, L are computed for the whole row at once.
+class CaptureJob final : public FrameJob {
+ public:
+  CaptureJob(const uint32_t* shown, int32_t stride) : shown_(shown), stride_(stride) {}
+
+  JobExtent Begin(int32_t w, int32_t h) override {
+    // Never past the buffers, whatever extent a caller passes.
+    w_ = std::min(w, MaxSide);
+    return {w_, std::min(h, MaxSide)};
   }
-  CopyOrigColumns(w, rows);
+  void Row(int32_t y) override {
+    const uint32_t* row = shown_ + static_cast<ptrdiff_t>(y) * stride_;
+    RgbToHslRow(row, w_, hue_, sat_, lum_);
+    StoreColourRecords(&At(OrigImage, 0, y), row, hue_, sat_, lum_, w_);
+  }
+  void End(int32_t rowsRun) override { CopyOrigColumns(w_, rowsRun); }
+
+ private:
+  const uint32_t* shown_;
+  int32_t stride_, w_ = 0;
+  int32_t hue_[MaxSide], sat_[MaxSide], lum_[MaxSide];
+};
+
+JobEnd CaptureImage(const uint32_t* shown, int32_t stride, int32_t w, int32_t h, EventPump& pump) {
+  PumpHost host(&pump, w, h);
+  CaptureJob job(shown, stride);
+  return RunJob(host, job, QuietPass);
 }
 
 void PaintBufferRow(uint32_t* row, int32_t y, int32_t w) {
   const PixelRec* in = &At(WorkImage, 0, y);
   for (int32_t x = 0; x < w; ++x) row[x] = in[x * MaxSide].colour | kOpaque;
-}
-
-void PaintBuffer(uint32_t* surface, int32_t stride, int32_t w, int32_t h, EventPump& pump) {
-  for (int32_t y = 0; y < h; ++y) {
-    PaintBufferRow(surface + static_cast<ptrdiff_t>(y) * stride, y, w);
-    if (!pump.ProcessEvents()) return;
-  }
 }
 
 void RecallOriginalBuffers(int32_t w, int32_t h) { CopyOrigColumns(w, h); }
@@ -64,9 +71,12 @@ void PaintOriginalRow(uint32_t* row, int32_t y, int32_t w) {
   for (int32_t x = 0; x < w; ++x) row[x] = in[x * MaxSide].colour | kOpaque;
 }
 
-void RecallOriginal(uint32_t* surface, int32_t stride, int32_t w, int32_t h) {
-  CopyOrigColumns(w, h);
-  for (int32_t y = 0; y < h; ++y) PaintOriginalRow(surface + static_cast<ptrdiff_t>(y) * stride, y, w);
+void CopyMemToWork(int32_t w, int32_t h) {
+  if (h <= 0) return;
+  // A column's records lie together, and the spare byte is 0 in every
+  // buffer: one block copy per column is the seven-field copy.
+  const size_t bytes = sizeof(PixelRec) * static_cast<size_t>(std::min(h, MaxSide));
+  for (int32_t x = 0; x < std::min(w, MaxSide); ++x) std::memcpy(&At(WorkImage, x, 0), &At(MemImage, x, 0), bytes);
 }
 
 void CopyWorkToMem() {

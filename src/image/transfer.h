@@ -6,25 +6,25 @@
 #include <cstdint>
 
 #include "image/event_pump.h"
+#include "image/frame.h"
 #include "image/pixel.h"
 
-// Fills OrigImage, MemImage and WorkImage from the shown pixels over w x h,
-// events handled after each row. MemImage and WorkImage take the captured rows
-// when the capture ends (or stops early because the program is closing).
-void CaptureImage(const uint32_t* shown, int32_t stride, int32_t w, int32_t h, EventPump& pump);
+// Fills OrigImage, MemImage and WorkImage from the shown pixels over w x h, a
+// job in the frame with events after each row. MemImage and WorkImage take the
+// captured rows when the capture ends (or stops early because the program is
+// closing: the result is then Stopped).
+JobEnd CaptureImage(const uint32_t* shown, int32_t stride, int32_t w, int32_t h, EventPump& pump);
 
-// Writes the colour words of WorkImage over w x h into a surface (top byte 0xFF).
-void PaintBuffer(uint32_t* surface, int32_t stride, int32_t w, int32_t h, EventPump& pump);
-// Row y of it over w columns: what PaintBuffer writes between two event pumps.
+// Row y of WorkImage's colour words over w columns, into a surface row (top byte 0xFF).
 void PaintBufferRow(uint32_t* row, int32_t y, int32_t w);
 
-// Copies OrigImage into MemImage and WorkImage over w x h and writes the
-// colour words into a surface; no events are handled inside.
-void RecallOriginal(uint32_t* surface, int32_t stride, int32_t w, int32_t h);
-// Its two halves: the copy into MemImage and WorkImage, and row y of
-// OrigImage's colour words over w columns.
+// "Img initiale": OrigImage copied into MemImage and WorkImage over w x h;
+// and row y of OrigImage's colour words over w columns, into a surface row.
 void RecallOriginalBuffers(int32_t w, int32_t h);
 void PaintOriginalRow(uint32_t* row, int32_t y, int32_t w);
+
+// Copies the seven fields of MemImage into WorkImage over w x h.
+void CopyMemToWork(int32_t w, int32_t h);
 
 // Copies the whole of WorkImage into MemImage, whatever the image extent.
 void CopyWorkToMem();

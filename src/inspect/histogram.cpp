@@ -53,6 +53,6 @@ void DrawChart(HistogramChart chart, const uint32_t* counts, uint32_t* words, in
   }
   for (int32_t y = 0; y < h; ++y) {
     uint32_t* row = words + size_t(y) * size_t(stride);
-    for (int32_t x = 0; x < w; ++x) row[x] = y >= top[size_t(x)] ? colour[size_t(x)] : ChartBackground | Opaque;
+    for (int32_t x = 0; x < w; ++x) row[x] = y >= top[size_t(x)] ? colour[size_t(x)] : HistogramBackground | Opaque;
   }
 }

@@ -12,7 +12,7 @@
 
 constexpr int32_t HistogramWidth = 768;
 constexpr int32_t HistogramHeight = 96;
-constexpr uint32_t ChartBackground = 0xE6F8FFu;  // R 255, G 248, B 230
+constexpr uint32_t HistogramBackground = 0xE6F8FFu;  // R 255, G 248, B 230
 
 enum class HistogramChart { Hue, Saturation, Lightness };
 

@@ -26,5 +26,5 @@ void HueQuantizeRow(const HueMap& map, int32_t y, int32_t w) {
 void HueQuantize(FrameHost& host, int32_t variant) {
   HueMap map{};
   if (!HueLevels(variant, map)) return;
-  RunFrame(host, [&map](int32_t y, int32_t w) { HueQuantizeRow(map, y, w); }, PerPixelRows);
+  RunRows(host, [&map](int32_t y, int32_t w) { HueQuantizeRow(map, y, w); }, PerPixelRows);
 }

@@ -135,5 +135,5 @@ void RecordTableRow(const RecordTable& table, int32_t y, int32_t w) {
 }
 
 void RunLevelMap(FrameHost& host, const LevelMap& map) {
-  RunFrame(host, [&map](int32_t y, int32_t w) { MapLevelsRow(map, y, w); }, PerPixelRows);
+  RunRows(host, [&map](int32_t y, int32_t w) { MapLevelsRow(map, y, w); }, PerPixelRows);
 }

@@ -25,11 +25,11 @@ void LightnessQuantizeRow(const PercentMap& map, int32_t y, int32_t w) {
 void SaturationQuantize(FrameHost& host, int32_t bands) {
   PercentMap map{};
   if (!PercentLevels(bands, map)) return;
-  RunFrame(host, [&map](int32_t y, int32_t w) { SaturationQuantizeRow(map, y, w); }, PerPixelRows);
+  RunRows(host, [&map](int32_t y, int32_t w) { SaturationQuantizeRow(map, y, w); }, PerPixelRows);
 }
 
 void LightnessQuantize(FrameHost& host, int32_t bands) {
   PercentMap map{};
   if (!PercentLevels(bands, map)) return;
-  RunFrame(host, [&map](int32_t y, int32_t w) { LightnessQuantizeRow(map, y, w); }, PerPixelRows);
+  RunRows(host, [&map](int32_t y, int32_t w) { LightnessQuantizeRow(map, y, w); }, PerPixelRows);
 }

@@ -18,7 +18,7 @@ void RgbCubeQuantize(FrameHost& host, int32_t n) {
   // once, then a copy per pixel.
   RecordTable table;
   if (MakeRecordTable(levels, levels, levels, table)) {
-    RunFrame(host, [&table](int32_t y, int32_t w) { RecordTableRow(table, y, w); }, PerPixelRows);
+    RunRows(host, [&table](int32_t y, int32_t w) { RecordTableRow(table, y, w); }, PerPixelRows);
     return;
   }
   RunLevelMap(host, levels);

@@ -45,8 +45,5 @@ inline constexpr int32_t RgbCubeSizes[] = {1, 2, 3, 4, 5, 8, 16, 32};
 // without a table.
 bool RgbCubeLevels(int32_t n, LevelMap& levels);
 
-// Row y of WorkImage: MapLevelsRow with the map of RgbCubeLevels.
-inline void RgbCubeRow(const LevelMap& levels, int32_t y, int32_t w) { MapLevelsRow(levels, y, w); }
-
 // The reduction over the image in the frame; an n without a table runs nothing.
 void RgbCubeQuantize(FrameHost& host, int32_t n);

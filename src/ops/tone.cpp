@@ -88,14 +88,14 @@ void HslGrey(FrameHost& host) {
   HslGreyLevels levels;
   MakeGreyRecords(greys);
   MakeHslGreyLevels(levels);
-  RunFrame(host, [&](int32_t y, int32_t w) { HslGreyRow(greys, levels, y, w); }, PerPixelRows);
+  RunRows(host, [&](int32_t y, int32_t w) { HslGreyRow(greys, levels, y, w); }, PerPixelRows);
 }
 
 void ToneOperation(FrameHost& host, ToneKind kind) {
   if (kind == ToneKind::LumaGrey) {
     GreyRecords greys;
     MakeGreyRecords(greys);
-    RunFrame(host, [&greys](int32_t y, int32_t w) { LumaGreyRow(greys, y, w); }, PerPixelRows);
+    RunRows(host, [&greys](int32_t y, int32_t w) { LumaGreyRow(greys, y, w); }, PerPixelRows);
     return;
   }
   LevelMap levels;

@@ -25,8 +25,9 @@
 
 enum class ToneKind { Negative, LumaGrey, Lighten, Darken, ContrastUp, ContrastDown };
 
-// One level through a per-channel curve, the formula as written; LumaGrey,
-// which mixes the channels, leaves the level as it is.
+// One level through a per-channel curve, in doubles one operation after
+// another (the level tables are built from it, so it fixes every result);
+// LumaGrey, which mixes the channels, leaves the level as it is.
 int32_t ToneLevel(ToneKind kind, int32_t v);
 // The grey of "Ny".
 int32_t LumaGreyLevel(uint8_t r, uint8_t g, uint8_t b);

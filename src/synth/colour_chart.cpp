@@ -33,9 +33,10 @@ PixelRec Record(uint8_t r, uint8_t g, uint8_t b) {
   return p;
 }
 
-class ChartRows final : public SyntheticRows {
+class ChartJob final : public SyntheticJob {
  public:
-  explicit ChartRows(const ChartLayout& layout) : layout_(layout) {}
+  explicit ChartJob(const ChartLayout& layout)
+      : SyntheticJob(DrawnSize::ColumnAndRowShort), layout_(layout) {}
 
   void Start(int32_t w, int32_t h) override {
     const ChartLayout& c = layout_;
@@ -62,7 +63,7 @@ class ChartRows final : public SyntheticRows {
     }
   }
 
-  void Row(int32_t y, int32_t columns) override {
+  void Row(int32_t y) override {
     const CellRow* crossing = nullptr;
     for (int32_t i = 0; i < rows_; ++i)
       if (y >= row_[i].y0 && y < row_[i].y1) crossing = &row_[i];
@@ -88,6 +89,6 @@ class ChartRows final : public SyntheticRows {
 
 bool ColourChart(FrameHost& host, int32_t layout) {
   if (layout < 0 || layout > 1) return false;
-  ChartRows rows(ChartLayouts[layout]);
-  return DrawSynthetic(host, DrawnSize::ColumnAndRowShort, RowEvents::None, rows);
+  ChartJob job(ChartLayouts[layout]);
+  return DrawSynthetic(host, job, ChartRows);
 }

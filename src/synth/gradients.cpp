@@ -50,9 +50,9 @@ constexpr Recipe Band(int32_t base) {
 
 // The running values of one image. A value that does not move across (or
 // down) has a step of 0 there, and adding 0.0 leaves it exactly as it is.
-class GradientRows final : public SyntheticRows {
+class GradientJob final : public SyntheticJob {
  public:
-  explicit GradientRows(const Recipe& recipe) : recipe_(recipe) {}
+  GradientJob(const Recipe& recipe, DrawnSize size) : SyntheticJob(size), recipe_(recipe) {}
 
   void Start(int32_t w, int32_t h) override {
     const double columnSteps = w - 1, rowSteps = h - 1;
@@ -64,7 +64,7 @@ class GradientRows final : public SyntheticRows {
     }
   }
 
-  void Row(int32_t y, int32_t columns) override {
+  void Row(int32_t y) override {
     double v[3];
     for (int i = 0; i < 3; ++i) v[i] = Ramps(i).along == Along::Across ? Ramps(i).start : value_[i];
     for (int32_t x = 0; x < columns; ++x) {
@@ -95,14 +95,14 @@ class GradientRows final : public SyntheticRows {
 
 bool HslGradient(FrameHost& host, int32_t kind) {
   if (kind < 1 || kind > 12) return false;
-  GradientRows rows(kKinds[kind - 1]);
-  return DrawSynthetic(host, DrawnSize::ColumnAndRowShort, RowEvents::AfterEachRow, rows);
+  GradientJob job(kKinds[kind - 1], DrawnSize::ColumnAndRowShort);
+  return DrawSynthetic(host, job, SyntheticRows);
 }
 
 bool HueLightnessBand(FrameHost& host, int32_t baseHue) {
   if (baseHue < 0 || baseHue > 300) return false;
-  GradientRows rows(Band(baseHue));
-  return DrawSynthetic(host, DrawnSize::ColumnShort, RowEvents::AfterEachRow, rows);
+  GradientJob job(Band(baseHue), DrawnSize::ColumnShort);
+  return DrawSynthetic(host, job, SyntheticRows);
 }
 
 bool GradientEntry(FrameHost& host, int32_t entry) {

@@ -1,9 +1,9 @@
-// The one loop every synthetic image runs in. A generator is a small routine
-// per row over running values; the loop reads the picture's W x H, decides the
-// drawn extent (one column short, and for most images one row short too),
-// handles window events after each row when the image asks for it, and paints
-// WorkImage over the drawn extent. Synthetic images run outside the operation
-// frame: nothing is locked and no progress is shown.
+// The job shape of every synthetic image. A generator is a small routine per
+// row over running values; its job decides the drawn extent from the
+// picture's W x H (one column short, and for most images one row short too)
+// and the frame runs the rows and paints WorkImage over that extent.
+// Synthetic images lock nothing and show no progress (SyntheticRows);
+// a chart is drawn in one pass, events only once it is shown (ChartRows).
 #pragma once
 
 #include <cstdint>
@@ -16,22 +16,22 @@ enum class DrawnSize {
   ColumnShort,        // (W - 1) x H
 };
 
-enum class RowEvents {
-  AfterEachRow,  // window events handled after every row
-  None,          // drawn in one pass, events only once it is shown
-};
-
-class SyntheticRows {
+class SyntheticJob : public FrameJob {
  public:
-  // Called once before the first row with the picture's W x H (both at least 2).
-  virtual void Start(int32_t w, int32_t h) = 0;
-  // Writes row y of WorkImage over columns 0 .. columns - 1.
-  virtual void Row(int32_t y, int32_t columns) = 0;
+  explicit SyntheticJob(DrawnSize size) : size_(size) {}
+  JobExtent Begin(int32_t w, int32_t h) final;
 
  protected:
-  ~SyntheticRows() = default;
+  ~SyntheticJob() = default;
+  // Called once before the first row with the picture's W x H (both at least 2).
+  virtual void Start(int32_t w, int32_t h) = 0;
+
+  int32_t columns = 0;  // each row writes columns 0 .. columns - 1 of WorkImage
+
+ private:
+  DrawnSize size_;
 };
 
 // Draws and paints the image. A picture less than two pixels wide or high has
 // no step to divide by: nothing is drawn or painted and the result is false.
-bool DrawSynthetic(FrameHost& host, DrawnSize size, RowEvents events, SyntheticRows& rows);
+bool DrawSynthetic(FrameHost& host, SyntheticJob& job, const JobPolicy& policy);

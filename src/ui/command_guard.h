@@ -1,21 +1,11 @@
-// One command at a time. Every long loop handles window events once per row,
-// so a menu entry, a button that is not locked, a key or a drop can arrive
-// while a command runs; it must not start inside it. Each command's entry
-// point holds a CommandGuard for its whole road (frame, statistics,
-// memorise); a second one taken while the first lives is refused, and the
-// command that asked for it simply returns.
-//
-//   void SomethingClick() {
-//     const CommandGuard guard;
-//     if (guard.Refused()) return;
-//     ...
-//   }
-//
-// or, around a handler: connect(button, &QToolButton::clicked, Guarded([this] { ... }));
+// The one-command-at-a-time flag under ui/command.h. Every long loop handles
+// window events once per row, so a menu entry, a button that is not locked,
+// a key or a drop can arrive while a command runs; it must not start inside
+// it. The command road (RunCommand, ConnectCommand) holds a CommandGuard for
+// a command's whole road (frame, statistics, memorise, paint); a second one
+// taken while the first lives is refused. Outside the road only tests take
+// one, to stand for a command that runs, and the frame's host asks Running().
 #pragma once
-
-#include <type_traits>
-#include <utility>
 
 class CommandGuard {
  public:
@@ -35,17 +25,3 @@ class CommandGuard {
   inline static bool running_ = false;
   bool owner_;
 };
-
-// Wraps a handler so that it runs only when no other command is running.
-// The wrapper accepts exactly the arguments the handler does, so that Qt's
-// connect drops a signal's arguments (clicked's bool) the handler has no use for.
-template <typename F>
-auto Guarded(F handler) {
-  return [handler = std::move(handler)](auto&&... args)
-    requires std::is_invocable_v<const F&, decltype(args)...>
-  {
-    const CommandGuard guard;
-    if (guard.Refused()) return;
-    handler(std::forward<decltype(args)>(args)...);
-  };
-}

@@ -29,7 +29,8 @@ QLabel* MakeCaptionPanel(QWidget* parent, const char* name, QRect geometry, QCol
 QLabel* MakeLabel(QWidget* parent, const QString& text, QRect geometry, int pointSize = 9,
                   bool bold = false, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
 
-// A flat button with a caption or a picture; the hint becomes the tooltip as written.
+// A flat button with a caption or a picture; the hint becomes the tooltip unchanged, its
+// surrounding spaces included.
 QToolButton* MakeSpeedButton(QWidget* parent, const char* name, const QString& caption,
                              QRect geometry, const QString& hint = {}, int pointSize = 9,
                              bool bold = false);

@@ -14,7 +14,8 @@
 // timer that falls due is seen by the clock alone, at the first row after.
 //
 // Where the event loop is not the GLib one this is built on, or GLib's entry
-// points are not found, every check answers yes and each row pumps as before.
+// points are not found, every check answers yes and every row pumps: slower,
+// never late.
 #pragma once
 
 #include <cstdint>

@@ -17,6 +17,7 @@
 #include "image/png_codec.h"
 #include "jpeg_maker.h"
 #include "png_maker.h"
+#include "png_whole.h"
 
 namespace {
 

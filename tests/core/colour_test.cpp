@@ -20,6 +20,7 @@
 #include "colour/hsl.h"
 #include "colour/round.h"
 #include "colour/working_spaces.h"
+#include "synth/chromaticity_planes.h"
 
 namespace {
 
@@ -502,28 +503,53 @@ namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFFu;
 
-// A host that counts planes and can close the program after a given one.
+// A host that counts the planes' event pumps (those after the progress
+// window is shown) and the cells they colour, and can close the program at
+// a given one, as the main window's close does.
 class PlaneHost final : public FrameHost {
  public:
   explicit PlaneHost(int stopAfter = -1) : stopAfter_(stopAfter) {}
   bool ProcessEvents() override {
+    if (!shown_) return true;
     ++pumps;
-    if (pumps == stopAfter_) DiagramStopFlag = true;  // as the main window's close does
-    return true;
+    return pumps != stopAfter_;
   }
   void SetControlsEnabled(bool) override {}
-  int32_t ImageWidth() override { return 650; }
-  int32_t ImageHeight() override { return 650; }
-  void ShowProgress() override {}
-  void SetProgressCell(int32_t cell, uint32_t) override { cells.push_back(cell); }
+  int32_t ImageWidth() override { return w; }
+  int32_t ImageHeight() override { return h; }
+  void ShowProgress() override { shown_ = true; }
+  void SetProgressCell(int32_t cell, uint32_t) override {
+    if (shown_) cells.push_back(cell);
+  }
   void HideProgress() override {}
   void PaintWorkImage(int32_t, int32_t) override {}
+  int32_t w = 650, h = 650;
   int pumps = 0;
   std::vector<int32_t> cells;
 
  private:
   int stopAfter_;
+  bool shown_ = false;
 };
+
+// The diagram's job over a (wd + 1) x (hd + 1) picture, from the given
+// surface and back into it.
+void PlotChromaticity(PlaneHost& host, int kind, uint32_t* words, int wd, int hd, int threads = DiagramThreads()) {
+  class Job final : public ChromaticityPlanes {
+   public:
+    Job(int k, int t, uint32_t* w) : ChromaticityPlanes(k, t), words_(w) {}
+    void StartSurface(std::vector<uint32_t>& words, int32_t wd, int32_t hd) override {
+      words.assign(words_, words_ + size_t(wd) * size_t(hd));
+    }
+    void Show(const std::vector<uint32_t>& words, int32_t, int32_t) override {
+      std::copy(words.begin(), words.end(), words_);
+    }
+    uint32_t* words_;
+  } job(kind, threads, words);
+  host.w = wd + 1;
+  host.h = hd + 1;
+  RunChromaticityDiagram(host, job);
+}
 
 std::vector<uint32_t> Diagram(int kind, int wd, int hd) {
   std::vector<uint32_t> words(size_t(wd) * hd, kWhite);
@@ -533,7 +559,7 @@ std::vector<uint32_t> Diagram(int kind, int wd, int hd) {
   return words;
 }
 
-// The loop as written: one triple at a time, std::rint, pixels checked one by one.
+// A plain reference for the plot: one triple at a time, std::rint, pixels checked one by one.
 std::vector<uint32_t> NaiveDiagram(int kind, int wd, int hd) {
   std::vector<uint32_t> words(size_t(wd) * hd, kWhite);
   for (int j = 0; j < 36; ++j) {
@@ -708,14 +734,12 @@ TEST(ChromaticityDiagram, SharedPlanesEqualTheSingleLoop) {
   }
 }
 
-TEST(ChromaticityDiagram, PlaneLoopProgressAndStopFlag) {
+TEST(ChromaticityDiagram, PlaneLoopProgressAndStop) {
   std::vector<uint32_t> words(100 * 100, kWhite);
   {
-    DiagramStopFlag = true;  // a flag left set by an earlier close is cleared
     PlaneHost host;
     PlotChromaticity(host, 3, words.data(), 100, 100);
     EXPECT_EQ(host.pumps, 256);
-    EXPECT_TRUE(DiagramStopFlag);
     // Round(G * 42 / 255) for G = 0 .. 255: cells 1 .. 42 appear.
     EXPECT_EQ(host.cells.front(), 1);
     EXPECT_EQ(host.cells.back(), 42);
@@ -830,26 +854,26 @@ TEST(RecalculateConverter, WhiteInSeveralSpacesAndGammas) {
   }
 }
 
-// The chart as written, with the literal HSL form.
+// A plain reference for the chart: the running sums one pixel at a time, with the literal HSL form.
 std::vector<uint32_t> NaiveChart() {
-  std::vector<uint32_t> words(ChartWidth * ChartHeight);
+  std::vector<uint32_t> words(HueChartWidth * HueChartHeight);
   double l = 100.0;
-  for (int y = 0; y < ChartHeight; ++y) {
+  for (int y = 0; y < HueChartHeight; ++y) {
     double h = 0.0;
-    for (int x = 0; x < ChartWidth; ++x) {
+    for (int x = 0; x < HueChartWidth; ++x) {
       uint8_t r, g, b;
       HslToRgbLiteral(int32_t(std::rint(h)), 100, int32_t(std::rint(l)), r, g, b);
-      words[y * ChartWidth + x] = r | g << 8 | b << 16;
-      h = h + 360.0 / ChartWidth;
+      words[y * HueChartWidth + x] = r | g << 8 | b << 16;
+      h = h + 360.0 / HueChartWidth;
     }
-    l = l - 100.0 / ChartHeight;
+    l = l - 100.0 / HueChartHeight;
   }
   return words;
 }
 
 TEST(HueLightnessChart, PicksAndWholeChart) {
-  std::vector<uint32_t> chart(ChartWidth * ChartHeight, 0xABCDEFu);
-  DrawHueLightnessChart(chart.data(), ChartWidth, ChartHeight);
+  std::vector<uint32_t> chart(HueChartWidth * HueChartHeight, 0xABCDEFu);
+  DrawHueLightnessChart(chart.data(), HueChartWidth, HueChartHeight);
   EXPECT_EQ(chart, NaiveChart());
   struct Pick {
     int x, y;
@@ -861,7 +885,7 @@ TEST(HueLightnessChart, PicksAndWholeChart) {
   for (const Pick& p : picks) {
     SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
     int32_t r = -1, g = -1, b = -1;
-    EXPECT_EQ(PickFromChart(chart.data(), ChartWidth, ChartHeight, p.x, p.y, r, g, b), p.inside);
+    EXPECT_EQ(PickFromChart(chart.data(), HueChartWidth, HueChartHeight, p.x, p.y, r, g, b), p.inside);
     if (p.inside) {
       EXPECT_EQ(r, p.r);
       EXPECT_EQ(g, p.g);
@@ -874,18 +898,18 @@ TEST(LightnessBar, HueOfThePickedColourFromWhiteToBlack) {
   int32_t h, s, l;
   RgbToHsl(130, 183, 200, h, s, l);
   EXPECT_EQ(h, 195);
-  std::vector<uint32_t> bar(BarWidth * BarHeight);
-  DrawLightnessBar(bar.data(), BarWidth, BarHeight, 130, 183, 200);
+  std::vector<uint32_t> bar(LightnessBarWidth * LightnessBarHeight);
+  DrawLightnessBar(bar.data(), LightnessBarWidth, LightnessBarHeight, 130, 183, 200);
   double light = 100.0;
-  for (int y = 0; y < BarHeight; ++y) {
+  for (int y = 0; y < LightnessBarHeight; ++y) {
     SCOPED_TRACE(y);
     uint8_t r, g, b;
     HslToRgbLiteral(195, 100, int32_t(std::rint(light)), r, g, b);
-    for (int x = 0; x < BarWidth; ++x) ASSERT_EQ(bar[y * BarWidth + x], uint32_t(r | g << 8 | b << 16));
-    light = light - 100.0 / BarHeight;
+    for (int x = 0; x < LightnessBarWidth; ++x) ASSERT_EQ(bar[y * LightnessBarWidth + x], uint32_t(r | g << 8 | b << 16));
+    light = light - 100.0 / LightnessBarHeight;
   }
   EXPECT_EQ(bar[0], kWhite);
-  EXPECT_EQ(bar[BarWidth * BarHeight - 1], 0u);
+  EXPECT_EQ(bar[LightnessBarWidth * LightnessBarHeight - 1], 0u);
 }
 
 }  // namespace

@@ -225,12 +225,12 @@ TEST(Cells, ResetKeepsTheKernel) {
   tool.kernel = Preset(3);
   tool.presetIndex = 12;
   tool.amplitude = -3.5;
-  tool.convLevel = 2;
+  tool.convLevel = ConvolutionLevel::ResponseAlone;
   tool.selectedCell = 17;
   ResetKernelTool(tool);
   EXPECT_EQ(tool.presetIndex, 0);
   EXPECT_EQ(tool.amplitude, 1.0);
-  EXPECT_EQ(tool.convLevel, 1);
+  EXPECT_EQ(tool.convLevel, ConvolutionLevel::AddedToPixel);
   EXPECT_EQ(tool.selectedCell, 1);
   EXPECT_EQ(tool.kernel, Preset(3));
 }
@@ -259,8 +259,10 @@ TEST(Amplitude, ListAndDisplayAfterSteps) {
 
 // ---- the convolution ----
 
-// The engine as written: every tap visited, skipped outside the image, the
-// running sum in doubles.
+// A deliberately plain reference for the engine: every tap visited one by
+// one, skipped outside the image, the running sum in doubles, so that the
+// engine's integer planes, padding and lanes are checked against the rule
+// itself.
 Rgb NaiveConvolved(const ConvKernel& kernel, double amplitude, int level, int x, int y, int w, int h) {
   int out[3];
   for (int ch = 0; ch < 3; ++ch) {
@@ -308,7 +310,7 @@ void ExpectConvolution(const ConvKernel& kernel, double amplitude, int level, in
   NullHost host(w, h);
   for (const CpuForm form : FormsHere()) {
     SCOPED_TRACE(CpuFormName(form));
-    Convolve(host, kernel, amplitude, level, form);
+    Convolve(host, kernel, amplitude, ConvolutionLevel(level), form);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
         ASSERT_NO_FATAL_FAILURE(ExpectRecord(x, y, NaiveConvolved(kernel, amplitude, level, x, y, w, h)));
@@ -470,35 +472,36 @@ TEST_F(Filters, ConvolutionCases) {
     SCOPED_TRACE(c.what);
     Fill(w, h, c.picture);
     NullHost host(w, h);
-    Convolve(host, c.kernel, c.amplitude, c.level);
+    Convolve(host, c.kernel, c.amplitude, ConvolutionLevel(c.level));
     c.check();
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) ASSERT_NO_FATAL_FAILURE(ExpectRecord(x, y, Get(WorkImage, x, y)));
   }
 }
 
-TEST_F(Filters, WindowSumsAsWritten) {
+TEST_F(Filters, ResponseScaledByTheRunningSumsPeak) {
   Fill(3, 3, [](int x, int y) { return Rgb{x == 1 && y == 1 ? 50 : 10, 0, 255}; });
-  // Laplacien 1 at the centre: -10, -10, +200 (peak), -10, -10.
-  const WindowSumsRgb s = WindowSums(Preset(17), 1, 1, 3, 3);
-  EXPECT_EQ(s.r.t, 160);
-  EXPECT_EQ(s.r.pmax, 180);
-  EXPECT_EQ(s.r.pmin, -20);
-  EXPECT_EQ(s.g.t, 0);
-  EXPECT_EQ(s.g.pmax, 0);
-  EXPECT_EQ(s.b.t, 0);
-  EXPECT_EQ(s.b.pmax, 510);
-  EXPECT_EQ(s.b.pmin, -510);
-  // At the corner the taps outside are skipped: -10 (right), then -10 below.
-  const WindowSumsRgb corner = WindowSums(Preset(17), 0, 0, 3, 3);
-  EXPECT_EQ(corner.r.t, 20);     // 4 * 10, then -10 right and -10 below
-  EXPECT_EQ(corner.r.pmax, 40);
+  // Laplacien 1 at the centre, R: -10, -10, +200, -10, -10, so T = 160 with
+  // Pmax 180 (not T) and v = 255 * 160 / 180; 0.1 * 3 * v gives 68, where a
+  // scale by T would give 76. G and B are flat: T = 0, black at level 2.
+  // At the corner the taps outside are skipped: +40, -10 right, -10 below,
+  // so T = 20, Pmax 40, v = 127.5 and 38.25 rounds to 38; B, flat but cut
+  // the same way (+1020, -255, -255), gives the same.
+  NullHost host(3, 3);
+  Convolve(host, Preset(17), 0.1, ConvolutionLevel::ResponseAlone);
+  ASSERT_NO_FATAL_FAILURE(ExpectRecord(1, 1, {68, 0, 0}));
+  ASSERT_NO_FATAL_FAILURE(ExpectRecord(0, 0, {38, 0, 38}));
+  // At level 1 a flat channel keeps its own byte.
+  Convolve(host, Preset(17), 0.1, ConvolutionLevel::AddedToPixel);
+  EXPECT_EQ(At(WorkImage, 1, 1).b, 255);
+  EXPECT_EQ(At(WorkImage, 1, 1).g, 0);
 }
 
 // ---- the median ----
 
-// The filter as written: the window read from WorkImage as the scan leaves
-// it, black outside, sorted whole.
+// A deliberately plain reference for the median: the window read from
+// WorkImage as the in-place scan leaves it, black outside, sorted whole, so
+// that the rank counts the filter keeps are checked against the rule itself.
 void NaiveMedian(int n, int w, int h) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) CopyPixel(At(WorkImage, x, y), At(MemImage, x, y));
@@ -608,14 +611,24 @@ TEST_F(Filters, MedianCases) {
   NullHost host(7, 7);
   MedianFilter(host, 3);
   ASSERT_NO_FATAL_FAILURE(ExpectRecord(3, 3, {10, 200, 40}));
-  // Colour words order B first: red 0x0000FF sorts before 0x010000 (B = 1).
-  int32_t words[4] = {0, 0x010000, 0x0000FF, 0x000080};
-  SortColours(words, 1, 3);
-  EXPECT_EQ(words[1], 0x000080);
-  EXPECT_EQ(words[2], 0x0000FF);
-  EXPECT_EQ(words[3], 0x010000);
+  // Colour words order B first: red 0x0000FF sorts below (0, 0, 1), whose
+  // word is 0x010000. One red pixel in a 3 x 3 of (0, 0, 1) then wins the
+  // four edge centres, which an order by R first would give to (0, 0, 1);
+  // the corners see five black cells outside and turn black.
+  Fill(3, 3, [](int x, int y) { return x == 1 && y == 0 ? Rgb{255, 0, 0} : Rgb{0, 0, 1}; });
+  NullHost small(3, 3);
+  MedianFilter(small, 3);
+  for (const auto& [x, y] : {std::pair{1, 0}, {0, 1}, {2, 1}, {1, 2}}) {
+    SCOPED_TRACE(testing::Message() << "edge " << x << "," << y);
+    ASSERT_NO_FATAL_FAILURE(ExpectRecord(x, y, {255, 0, 0}));
+  }
+  ASSERT_NO_FATAL_FAILURE(ExpectRecord(1, 1, {0, 0, 1}));
+  for (const auto& [x, y] : {std::pair{0, 0}, {2, 0}, {0, 2}, {2, 2}}) {
+    SCOPED_TRACE(testing::Message() << "corner " << x << "," << y);
+    ASSERT_NO_FATAL_FAILURE(ExpectRecord(x, y, {0, 0, 0}));
+  }
   // A band of (255, 0, 0) and (0, 0, 1) in turn between rows of (128, 0, 0):
-  // the band takes the rows' colour, as the loop as written gives it.
+  // the band takes the rows' colour, as the plain reference gives it.
   Fill(5, 3, [](int x, int y) {
     if (y != 1) return Rgb{128, 0, 0};
     return x % 2 ? Rgb{0, 0, 1} : Rgb{255, 0, 0};
@@ -633,22 +646,9 @@ TEST_F(Filters, MedianCases) {
   EXPECT_EQ(At(WorkImage, 0, 0).r, 0x5A);
 }
 
-TEST(Median, SortColours) {
-  std::mt19937 rng(1);
-  std::uniform_int_distribution<int32_t> any(INT32_MIN, INT32_MAX), few(-3, 3);
-  for (int len = 1; len <= 121; len += 6) {
-    std::vector<int32_t> a(size_t(len) + 1);
-    for (size_t i = 1; i < a.size(); ++i) a[i] = len % 2 ? any(rng) : few(rng);
-    std::vector<int32_t> want(a.begin() + 1, a.end());
-    std::sort(want.begin(), want.end());
-    SortColours(a.data(), 1, len);
-    EXPECT_EQ(std::vector<int32_t>(a.begin() + 1, a.end()), want);
-  }
-}
-
 // ---- the isolated-pixel removal ----
 
-// The removal as written: squares visited row by row, the contour read from
+// A deliberately plain reference for the removal: squares visited row by row, the contour read from
 // WorkImage as the scan leaves it, the visit stopped at the first cell out.
 void NaiveIsolated(int n, int delta, int w, int h) {
   for (int y = 0; y < h; ++y)
@@ -820,14 +820,14 @@ TEST_F(Filters, IsolatedPixelsFrame) {
     EXPECT_EQ(host.locks, 0);
     EXPECT_EQ(host.last, c.lastCell);
     EXPECT_EQ(host.painted, c.w * 1000 + c.h);
-    EXPECT_EQ(host.pumps, 42 + c.h + c.h);  // progress reset, the copy's rows, the rows
+    EXPECT_EQ(host.pumps, 42 + c.h);  // progress reset, then one per row (the copy has none)
   }
-  // The median locks them, and copies first too.
+  // The median locks them.
   Fill(5, 10, [](int x, int y) { return Rgb{x, y, 3}; });
   FrameLog host(5, 10);
   MedianFilter(host, 5);
   EXPECT_EQ(host.locks, 2);
-  EXPECT_EQ(host.pumps, 42 + 10 + 10);
+  EXPECT_EQ(host.pumps, 42 + 10);
 }
 
 // Delta is read at every row: a change while the removal runs (its panels
@@ -837,7 +837,7 @@ TEST_F(Filters, IsolatedPixelsReadsDeltaAtEveryRow) {
    public:
     explicit ChangingHost(int32_t& delta) : delta_(delta) {}
     bool ProcessEvents() override {
-      if (++pumps == 42 + 4 + 1) delta_ = 0;  // after row 0
+      if (++pumps == 42 + 1) delta_ = 0;  // after row 0
       return true;
     }
     void SetControlsEnabled(bool) override {}

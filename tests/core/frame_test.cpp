@@ -93,7 +93,7 @@ TEST(Progress, CellsColouredOverAWholeImage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.h);
     RecordingHost host(3, c.h);
-    RunFrame(host, [](int, int) {});
+    RunRows(host, [](int, int) {});
     std::vector<int> got;
     for (int k = 1; k <= 42; ++k)
       if (host.cells[k] != ProgressCream) got.push_back(k);
@@ -107,7 +107,7 @@ TEST(Progress, CellsColouredOverAWholeImage) {
     EXPECT_EQ(host.cells[c.last], ColourWord(pc.r, pc.g, pc.b));
   }
   RecordingHost host(3, 83);
-  RunFrame(host, [](int, int) {});
+  RunRows(host, [](int, int) {});
   EXPECT_EQ(host.cells[42], ProgressCream);
   EXPECT_NE(host.cells[41], ProgressCream);
 }
@@ -133,7 +133,7 @@ TEST(Frame, OrderOfCalls) {
   RecordingHost host(5, 10);
   std::vector<int> rows;
   rows.reserve(10);
-  RunFrame(host, [&](int y, int w) {
+  RunRows(host, [&](int y, int w) {
     EXPECT_EQ(w, 5);
     rows.push_back(y);
     host.Log("row");
@@ -165,7 +165,7 @@ TEST(Frame, FinishedRowsOnlyForPerPixelRows) {
     SCOPED_TRACE(perPixel ? "per-pixel rows" : "plain frame");
     RecordingHost host(7, 12);
     host.finished.reserve(12);
-    RunFrame(host, [&](int, int) { host.Log("row"); }, perPixel ? PerPixelRows : FrameOptions{});
+    RunRows(host, [&](int, int) { host.Log("row"); }, perPixel ? PerPixelRows : FilterRows);
     if (!perPixel) {
       EXPECT_TRUE(host.finished.empty());
       continue;
@@ -181,7 +181,7 @@ TEST(Frame, FinishedRowsOnlyForPerPixelRows) {
 
 TEST(Frame, WithoutLockingAndWithShorterProgress) {
   RecordingHost host(5, 84);
-  RunFrame(host, [](int, int) {}, FrameOptions{.lockControls = false, .progressRowsLess = 1});
+  RunRows(host, [](int, int) {}, SpeckRows);
   for (const char* entry : host.log) {
     EXPECT_STRNE(entry, "lock");
     EXPECT_STRNE(entry, "unlock");
@@ -193,7 +193,7 @@ TEST(Frame, WithoutLockingAndWithShorterProgress) {
 TEST(Frame, EmptyImageRunsNoRow) {
   RecordingHost host(650, 0);
   int rows = 0;
-  RunFrame(host, [&](int, int) { ++rows; });
+  RunRows(host, [&](int, int) { ++rows; });
   EXPECT_EQ(rows, 0);
   EXPECT_EQ(Joined(host.log, host.log.size() - 3, 3), "paint hide unlock");
 }
@@ -201,7 +201,7 @@ TEST(Frame, EmptyImageRunsNoRow) {
 TEST(Frame, NothingAllocatesPerPixelOrRow) {
   NullHost host(650, 650);
   const long before = allocations.load();
-  RunFrame(host, [](int y, int w) {
+  RunRows(host, [](int y, int w) {
     for (int x = 0; x < w; ++x) SetPixel(At(WorkImage, x, y), uint8_t(x), uint8_t(y), 7);
   });
   EXPECT_EQ(allocations.load() - before, 0);
@@ -224,9 +224,9 @@ class StoppingHost final : public FrameHost {
 TEST(Frame, ClosingEndsTheLoopAndStillUnlocks) {
   StoppingHost host;
   int rows = 0;
-  RunFrame(host, [&](int, int) { ++rows; });
+  EXPECT_EQ(RunRows(host, [&](int, int) { ++rows; }), JobEnd::Stopped);
   EXPECT_LT(rows, 100);
-  EXPECT_TRUE(host.painted);
+  EXPECT_FALSE(host.painted);  // the program is closing: nothing more is shown
   EXPECT_TRUE(host.enabled);
 }
 

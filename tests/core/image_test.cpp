@@ -73,9 +73,8 @@ TEST(Transfers, PaintRecallAndMemorise) {
   Capture(Shown(650, 650, [](int x, int y) { return Word(x % 256, y % 256, (x + y) % 256); }), 650, 650);
   // An operation's result in WorkImage, then MemImage differs from it.
   for (int i = 0; i < BufferSize; ++i) SetPixel(WorkImage[i], 1, 2, 3);
-  NullPump pump;
   std::vector<uint32_t> surface(650 * 650);
-  PaintBuffer(surface.data(), 650, 650, 650, pump);
+  for (int y = 0; y < 650; ++y) PaintBufferRow(surface.data() + y * 650, y, 650);
   EXPECT_EQ(surface[12345], Word(1, 2, 3) | 0xFF000000u);
 
   // Memorise copies the whole buffer, whatever the image extent.
@@ -83,7 +82,8 @@ TEST(Transfers, PaintRecallAndMemorise) {
   EXPECT_EQ(std::memcmp(MemImage, WorkImage, sizeof(ImageBuffer)), 0);
 
   // Recall restores the captured image over W x H into MemImage and WorkImage.
-  RecallOriginal(surface.data(), 650, 650, 650);
+  RecallOriginalBuffers(650, 650);
+  for (int y = 0; y < 650; ++y) PaintOriginalRow(surface.data() + y * 650, y, 650);
   EXPECT_EQ(std::memcmp(MemImage, OrigImage, sizeof(ImageBuffer)), 0);
   EXPECT_EQ(std::memcmp(WorkImage, OrigImage, sizeof(ImageBuffer)), 0);
   EXPECT_EQ(surface[10 * 650 + 20], Word(20, 10, 30) | 0xFF000000u);
@@ -92,8 +92,7 @@ TEST(Transfers, PaintRecallAndMemorise) {
 TEST(Transfers, RecallLeavesRecordsOutsideTheExtent) {
   for (int i = 0; i < BufferSize; ++i) SetPixel(MemImage[i], 9, 9, 9);
   Capture(Shown(4, 2, [](int, int) { return Word(200, 0, 0); }), 4, 2);
-  std::vector<uint32_t> surface(4 * 2);
-  RecallOriginal(surface.data(), 4, 4, 2);
+  RecallOriginalBuffers(4, 2);
   EXPECT_EQ(At(MemImage, 3, 1).r, 200);
   EXPECT_EQ(At(MemImage, 4, 1).r, 9);
   EXPECT_EQ(At(MemImage, 0, 2).r, 9);
@@ -161,10 +160,10 @@ TEST(Statistics, EmptyExtentHasNoPixelsAndNoMeans) {
   }
 }
 
-TEST(Statistics, BufferNumbers) {
-  EXPECT_EQ(&BufferByNumber(1), &OrigImage);
-  EXPECT_EQ(&BufferByNumber(2), &MemImage);
-  EXPECT_EQ(&BufferByNumber(3), &WorkImage);
+TEST(Statistics, Buffers) {
+  EXPECT_EQ(&BufferOf(StatisticsOf::Original), &OrigImage);
+  EXPECT_EQ(&BufferOf(StatisticsOf::Memorised), &MemImage);
+  EXPECT_EQ(&BufferOf(StatisticsOf::Work), &WorkImage);
 }
 
 }  // namespace

@@ -234,7 +234,7 @@ TEST(Histogram, OneColourGivesFullBarsInItsColumns) {
     for (int32_t x = 0; x < HistogramWidth; ++x) {
       const bool inBin = x >= c.first && x <= c.last;
       for (int32_t y = 0; y < HistogramHeight; ++y) {
-        const uint32_t expected = inBin && y >= HistogramHeight - 86 ? bar : 0xFF000000u | ChartBackground;
+        const uint32_t expected = inBin && y >= HistogramHeight - 86 ? bar : 0xFF000000u | HistogramBackground;
         ASSERT_EQ(words[size_t(y * HistogramWidth + x)], expected) << x << "," << y;
       }
     }
@@ -251,7 +251,7 @@ TEST(Histogram, OnePixelOrNoneShowsNoBar) {
       SCOPED_TRACE(count);
       std::vector<uint32_t> counts(size_t(ChartBins(chart)), 0);
       counts[7] = count;
-      for (uint32_t w : Draw(chart, counts)) ASSERT_EQ(w, 0xFF000000u | ChartBackground);
+      for (uint32_t w : Draw(chart, counts)) ASSERT_EQ(w, 0xFF000000u | HistogramBackground);
     }
 }
 
@@ -266,7 +266,7 @@ TEST(Histogram, ColumnsOfEachBin) {
       counts[size_t(b)] = 1000;
       const std::vector<uint32_t> words = Draw(chart, counts);
       for (int32_t x = 0; x < HistogramWidth; ++x)
-        columns[size_t(b)] += words[size_t((HistogramHeight - 1) * HistogramWidth + x)] != (0xFF000000u | ChartBackground);
+        columns[size_t(b)] += words[size_t((HistogramHeight - 1) * HistogramWidth + x)] != (0xFF000000u | HistogramBackground);
     }
     if (chart == HistogramChart::Hue) {
       for (int32_t b = 0; b < 360; ++b) EXPECT_TRUE(columns[size_t(b)] == 2 || columns[size_t(b)] == 3) << b;

@@ -758,11 +758,11 @@ TEST(GammaList, SteppedGammaGivesTheSelectedEntrysLevels) {
 
 TEST_F(Ops, IsolateChannels) {
   struct Case {
-    int kept;
+    ChannelMask kept;
     Rgb in, out;
     int h, s, l;
   };
-  const int R = ChannelRed, G = ChannelGreen, B = ChannelBlue;
+  const ChannelMask R = ChannelRed, G = ChannelGreen, B = ChannelBlue;
   const Case cases[] = {
       {R, {255, 255, 255}, {255, 0, 0}, 0, 100, 50},
       {R, {100, 100, 100}, {100, 0, 0}, 0, 100, 20},
@@ -846,7 +846,7 @@ TEST_F(Ops, EveryOperationWritesTheImageExtentAndNothingElse) {
 
 // The row forms (a per-run table of whole records, H, S, L a row at a
 // time) against a naive pixel-by-pixel reference in this test: the bands
-// looked up in their tables, the curves and HslToRgb as written.
+// looked up in their tables, the curves and the literal HslToRgb.
 TEST_F(Ops, RowFormsEqualANaiveReference) {
   auto band = [](int n, int v) {
     for (const CubeBand& b : RgbCubeBands)
@@ -873,7 +873,7 @@ TEST_F(Ops, RowFormsEqualANaiveReference) {
     cases.push_back({"cube " + std::to_string(n), [n](FrameHost& h) { RgbCubeQuantize(h, n); },
                      [n, band](const PixelRec& p) { return Rgb{band(n, p.r), band(n, p.g), band(n, p.b)}; }});
   for (int kept = 1; kept <= 6; ++kept)
-    cases.push_back({"channels " + std::to_string(kept), [kept](FrameHost& h) { IsolateChannels(h, kept); },
+    cases.push_back({"channels " + std::to_string(kept), [kept](FrameHost& h) { IsolateChannels(h, ChannelMask(kept)); },
                      [kept](const PixelRec& p) {
                        return Rgb{kept & ChannelRed ? p.r : 0, kept & ChannelGreen ? p.g : 0,
                                   kept & ChannelBlue ? p.b : 0};

@@ -14,6 +14,7 @@
 #include "image/resample.h"
 #include "jpeg_maker.h"
 #include "png_maker.h"
+#include "png_whole.h"
 
 namespace {
 

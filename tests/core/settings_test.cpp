@@ -118,7 +118,7 @@ TEST_F(SettingsTest, WritesNeverGoThroughALink) {
   EXPECT_EQ(kept, "precious");
   EXPECT_TRUE(fs::is_symlink(path_ + ".tmp"));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3);
-  // The file written is the user's to read, as before.
+  // The new file keeps the user's right to read it.
   EXPECT_NE(fs::status(path_).permissions() & fs::perms::owner_read, fs::perms::none);
 }
 

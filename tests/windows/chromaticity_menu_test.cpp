@@ -16,6 +16,7 @@
 #include "window_test_support.h"
 #include "app/window/quorvel_main.h"
 #include "colour/chromaticity.h"
+#include "synth/chromaticity_planes.h"
 #include "image/frame.h"
 #include "image/window/picture_area.h"
 #include "image/pixel.h"
@@ -30,11 +31,10 @@ uint32_t Shown(const PictureArea* p, int x, int y) { return SurfaceRow(p->Shown(
 
 // The core's diagram without its title.
 std::vector<uint32_t> Reference(int kind, int wd, int hd) {
-  std::vector<uint32_t> words(size_t(wd) * hd, 0xFFFFFFu);
-  DrawSpectralLocus(words.data(), wd, hd);
   NullHost host(wd + 1, hd + 1);
-  PlotChromaticity(host, kind, words.data(), wd, hd);
-  return words;
+  ChromaticityPlanes job(kind, 1);  // white, with the locus, on one thread
+  RunChromaticityDiagram(host, job);
+  return job.Words();
 }
 
 }  // namespace
@@ -74,7 +74,6 @@ class ChromaticityMenuTest : public QObject {
       QCOMPARE(locked, std::vector<bool>(4, false));
       for (const char* name : kLocked) QVERIFY(Find<QWidget>(main.get(), name)->isEnabled());
       QVERIFY(!main->WdWait()->isVisible());
-      QVERIFY(DiagramStopFlag);
       // Buffers, statistics: untouched.
       QVERIFY(std::memcmp(MemImage, mem.data(), sizeof(ImageBuffer)) == 0);
       QVERIFY(std::memcmp(WorkImage, work.data(), sizeof(ImageBuffer)) == 0);

@@ -34,6 +34,7 @@
 #include "icc_maker.h"
 #include "jpeg_maker.h"
 #include "png_maker.h"
+#include "png_whole.h"
 #include "picture_compare.h"
 #include "scratch_fs.h"
 #include "ui/dialogs.h"

@@ -89,7 +89,13 @@ class FilterGroupsTest : public QObject {
       Click(main.get(), c.name);
       QVERIFY2(Same(WorkImage, expected), c.name);
       QVERIFY2(Same(MemImage, mem), c.name);
-      QVERIFY2(Shown(main.get()) == StatisticsOf(WorkImage), c.name);
+      QVERIFY2(Shown(main.get()) == StatisticsTexts(WorkImage), c.name);
+    }
+    // The group's table holds exactly these buttons, in this order.
+    QCOMPARE(std::size(MedianButtons), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      QCOMPARE(MedianButtons[i].name, cases[i].name);
+      QCOMPARE(MedianButtons[i].n, cases[i].n);
     }
     // With CkMem checked the result becomes the next input.
     Find<QCheckBox>(main.get(), "CkMem")->click();
@@ -127,7 +133,7 @@ class FilterGroupsTest : public QObject {
     QVERIFY(enabled);
     QVERIFY(Same(WorkImage, expected));
     QVERIFY(Same(MemImage, mem));
-    QCOMPARE(Shown(main.get()), StatisticsOf(WorkImage));
+    QCOMPARE(Shown(main.get()), StatisticsTexts(WorkImage));
     QVERIFY(!main->WdWait()->isVisible());
 
     delta->setCurrentIndex(0);

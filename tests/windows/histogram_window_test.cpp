@@ -114,7 +114,7 @@ class HistogramWindowTest : public QObject {
     TWdHisto* histo = main->WdHisto();
     QVERIFY(!histo->isVisible());
     FillWork(650, 650, 255, 0, 0);
-    main->ComputeStatistics(3);
+    main->ComputeStatistics(StatisticsOf::Work);
     const struct {
       HistogramImage* chart;
       QList<int> columns;

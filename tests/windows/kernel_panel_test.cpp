@@ -35,7 +35,7 @@ using namespace window_test;
 namespace {
 
 // WorkImage as the convolution makes it from the current MemImage.
-Buffer Convolved(const ConvKernel& kernel, double amplitude, int level) {
+Buffer Convolved(const ConvKernel& kernel, double amplitude, ConvolutionLevel level) {
   return window_test::Expected([&](FrameHost& host) { Convolve(host, kernel, amplitude, level); });
 }
 
@@ -141,14 +141,14 @@ class KernelPanelTest : public QObject {
   void PresetAppliesAtOnce() {
     auto main = Ready();
     const Buffer mem = Copy(MemImage);
-    const Buffer expected = Convolved(PresetKernels[5], 1.0, 1);
+    const Buffer expected = Convolved(PresetKernels[5], 1.0, ConvolutionLevel::AddedToPixel);
     Find<QComboBox>(main.get(), "CbMatrices")->setCurrentIndex(6);
     QCOMPARE(CellTexts(main.get()), TextsOf(PresetKernels[5]));
     QCOMPARE(Cell(main.get(), 2, 3)->text(), QStringLiteral("-1"));
     QCOMPARE(Cell(main.get(), 3, 3)->text(), QStringLiteral("1"));
     QVERIFY(Same(WorkImage, expected));
     QVERIFY(Same(MemImage, mem));
-    QCOMPARE(Shown(main.get()), StatisticsOf(WorkImage));
+    QCOMPARE(Shown(main.get()), StatisticsTexts(WorkImage));
     QVERIFY(dialogs_.errors.isEmpty());
   }
 
@@ -199,7 +199,7 @@ class KernelPanelTest : public QObject {
     for (int r = 1; r <= 5; ++r)
       for (int c = 1; c <= 5; ++c)
         Cell(main.get(), c, r)->setText(QString::number(typed[size_t((r - 1) * 5 + c - 1)]));
-    const Buffer expected = Convolved(typed, 1.0, 1);
+    const Buffer expected = Convolved(typed, 1.0, ConvolutionLevel::AddedToPixel);
     Click(main.get(), "SpeedButton4");
     QCOMPARE(Find<QComboBox>(main.get(), "CbMatrices")->currentIndex(), 0);
     QVERIFY(Same(WorkImage, expected));
@@ -324,12 +324,12 @@ class KernelPanelTest : public QObject {
     Click(main.get(), "SpeedButton12");
     QCOMPARE(edit->text(), QStringLiteral("1.2"));
     QCOMPARE(list->currentText(), QStringLiteral("1"));
-    QVERIFY(Same(WorkImage, Convolved(k, 1.0 + 0.1 + 0.1, 1)));
+    QVERIFY(Same(WorkImage, Convolved(k, 1.0 + 0.1 + 0.1, ConvolutionLevel::AddedToPixel)));
     Click(main.get(), "SpeedButton18");
     QCOMPARE(edit->text(), QStringLiteral("1.1"));
     list->setCurrentIndex(0);
     QCOMPARE(edit->text(), QStringLiteral("-30.0"));
-    QVERIFY(Same(WorkImage, Convolved(k, -30.0, 1)));
+    QVERIFY(Same(WorkImage, Convolved(k, -30.0, ConvolutionLevel::AddedToPixel)));
   }
 
   // The level buttons use the kernel as last loaded, not the cells, and
@@ -350,11 +350,11 @@ class KernelPanelTest : public QObject {
     QVERIFY(Find<QToolButton>(main.get(), "SpdNv2")->font().bold());
     QCOMPARE(Find<QToolButton>(main.get(), "SpdNv1")->font().pointSize(), 10);
     QVERIFY(Same(MemImage, mem2));
-    QVERIFY(Same(WorkImage, Convolved(ConvKernel{}, 1.0, 2)));
-    QCOMPARE(Shown(main.get()), StatisticsOf(WorkImage));
+    QVERIFY(Same(WorkImage, Convolved(ConvKernel{}, 1.0, ConvolutionLevel::ResponseAlone)));
+    QCOMPARE(Shown(main.get()), StatisticsTexts(WorkImage));
     Click(main.get(), "SpdNv1");
     QCOMPARE(Find<QToolButton>(main.get(), "SpdNv1")->font().pointSize(), 14);
-    QVERIFY(Same(WorkImage, Convolved(ConvKernel{}, 1.0, 1)));
+    QVERIFY(Same(WorkImage, Convolved(ConvKernel{}, 1.0, ConvolutionLevel::AddedToPixel)));
   }
 
   void AutoMemoriseResetsTheTool() {
@@ -363,7 +363,7 @@ class KernelPanelTest : public QObject {
     Click(main.get(), "SpeedButton12");  // amplitude 1.1, applied from the cells
     Click(main.get(), "SpdNv2");  // level 2, not memorised, so it stays
     auto* list = Find<QComboBox>(main.get(), "CbMatrices");
-    const Buffer expected = Convolved(PresetKernels[16], 1.0, 2);
+    const Buffer expected = Convolved(PresetKernels[16], 1.0, ConvolutionLevel::ResponseAlone);
     list->setCurrentIndex(17);
     QVERIFY(Same(WorkImage, expected));
     QVERIFY(Same(MemImage, expected));
@@ -375,10 +375,10 @@ class KernelPanelTest : public QObject {
     const KernelTool& tool = main->findChild<KernelPanel*>()->Tool();
     QCOMPARE(tool.presetIndex, 0);
     QCOMPARE(tool.amplitude, 1.0);
-    QCOMPARE(tool.convLevel, 1);
+    QCOMPARE(tool.convLevel, ConvolutionLevel::AddedToPixel);
     QCOMPARE(tool.selectedCell, 1);
     // "Valider" applies the same kernel again, to the memorised result.
-    const Buffer again = Convolved(PresetKernels[16], 1.0, 1);
+    const Buffer again = Convolved(PresetKernels[16], 1.0, ConvolutionLevel::AddedToPixel);
     Click(main.get(), "SpeedButton4");
     QVERIFY(Same(WorkImage, again));
   }

@@ -154,6 +154,48 @@ class MainWindowTest : public QObject {
       QCOMPARE(w->parentWidget(), main.get());
   }
 
+  // The panels' colours, as numbers: a change of the named palette shows here.
+  void PanelsKeepTheirColours() {
+    auto main = Ready();
+    QWidget* wait = main->WdWait();
+    QWidget* aide = main->WdAide();
+    const QRgb cream = qRgb(255, 244, 217), field = qRgb(255, 251, 240), orange = qRgb(253, 211, 134),
+               teal = qRgb(51, 191, 174);
+    const struct {
+      QWidget* root;
+      const char* name;
+      QPalette::ColorRole role;
+      QRgb colour;
+    } panels[] = {
+        {main.get(), "Client", QPalette::Window, qRgb(255, 255, 255)},
+        {main.get(), "Pa02", QPalette::Window, orange},
+        {main.get(), "Pa03", QPalette::Window, orange},
+        {main.get(), "PaImg1", QPalette::Window, qRgb(210, 210, 210)},
+        {main.get(), "Pa10", QPalette::Window, cream},
+        {main.get(), "PaXY", QPalette::Window, cream},
+        {main.get(), "PaSelect", QPalette::Window, cream},
+        {main.get(), "PaFile", QPalette::Window, cream},
+        {main.get(), "Edit1", QPalette::Base, field},
+        {main.get(), "PaNbre", QPalette::Window, field},
+        {main.get(), "PaNbre", QPalette::WindowText, qRgb(0, 0, 255)},
+        {main.get(), "PaLa", QPalette::Window, field},
+        {main.get(), "PaMoyR", QPalette::Window, qRgb(255, 200, 200)},
+        {main.get(), "PaMoyG", QPalette::Window, qRgb(200, 255, 200)},
+        {main.get(), "PaMoyB", QPalette::Window, qRgb(200, 220, 255)},
+        {main.get(), "PaMoyY", QPalette::Window, field},
+        {main.get(), "PaTitreMatrices", QPalette::Window, teal},
+        {wait, "Panel1", QPalette::Window, field},
+        {aide, "Panel1", QPalette::Window, field},
+        {aide, "PaMatrices", QPalette::Window, teal},
+    };
+    for (const auto& p : panels) {
+      const QColor shown = Find<QWidget>(p.root, p.name)->palette().color(p.role);
+      QVERIFY2(shown.rgba() == p.colour, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(p.name), shown.name())));
+    }
+    // Where an unstretched picture does not reach, the area shows the panel's grey.
+    QCOMPARE(PictureArea::PanelGrey, qRgb(210, 210, 210));
+  }
+
   void FirstDisplayLocksUntilTheTimer() {
     TWdMain main;
     main.SetSettingsPath(Ini());
@@ -253,7 +295,7 @@ class MainWindowTest : public QObject {
     auto main = Ready();
     int rows = 0;
     bool lockedInside = true, progressCentred = true;
-    RunFrame(main->Frame(), [&](int y, int w) {
+    RunRows(main->Frame(), [&](int y, int w) {
       ++rows;
       for (const char* name : kLocked) lockedInside &= !Find<QWidget>(main.get(), name)->isEnabled();
       QWidget* wait = main->WdWait();
@@ -299,7 +341,7 @@ class MainWindowTest : public QObject {
         centred &= wait->pos() == QPoint(main->x() + (942 - 424) / 2, main->y() + (712 - 24) / 2);
       });
       probe.start();
-      RunFrame(main->Frame(), [&](int y, int w) {
+      RunRows(main->Frame(), [&](int y, int w) {
         ++rows;
         for (const char* name : kLocked) lockedInside &= !Find<QWidget>(main.get(), name)->isEnabled();
         for (int x = 0; x < w; ++x) SetPixel(At(WorkImage, x, y), 255, 0, uint8_t(y));
@@ -353,9 +395,9 @@ class MainWindowTest : public QObject {
         };
         if (c.command) {
           const CommandGuard guard;
-          RunFrame(main->Frame(), row, PerPixelRows);
+          RunRows(main->Frame(), row, PerPixelRows);
         } else {
-          RunFrame(main->Frame(), row, PerPixelRows);
+          RunRows(main->Frame(), row, PerPixelRows);
         }
         const QImage& shown = main->Picture()->Shown();
         bool same = shown.size() == QSize(650, 650);
@@ -423,7 +465,7 @@ class MainWindowTest : public QObject {
     QTimer timer;
     timer.setSingleShot(true);
     connect(&timer, &QTimer::timeout, this, [&] { timerRow = row; });
-    RunFrame(main->Frame(), [&](int y, int w) {
+    RunRows(main->Frame(), [&](int y, int w) {
       row = y;
       if (y == 0) timer.start(1);
       if (y % 50 == 10) {
@@ -497,7 +539,7 @@ class MainWindowTest : public QObject {
     auto main = Ready();
     int rows = 0;
     QTimer::singleShot(0, main.get(), [&] {
-      RunFrame(main->Frame(), [&](int y, int) {
+      RunRows(main->Frame(), [&](int y, int) {
         ++rows;
         if (y == 10) main->close();  // as if the close button were clicked mid-operation
       });
@@ -567,7 +609,7 @@ class MainWindowTest : public QObject {
     SetPixel(At(OrigImage, 0, 0), 1, 2, 3);
     {
       const CommandGuard command;
-      RunFrame(main.Frame(), [&](int y, int) {
+      RunRows(main.Frame(), [&](int y, int) {
         if (y == 5) main.RunStartTimerNow();
       });
       QCOMPARE(int(At(OrigImage, 0, 0).r), 1);

@@ -202,7 +202,7 @@ class OperationPanelTest : public QObject {
       Click(main.get(), c.name);
       QVERIFY2(Same(WorkImage, expected), c.name);
       QVERIFY2(Same(MemImage, mem), c.name);  // auto-memorise is off
-      QCOMPARE(Shown(main.get()), StatisticsOf(WorkImage));
+      QCOMPARE(Shown(main.get()), StatisticsTexts(WorkImage));
     }
     // The panel's table holds exactly these buttons, each memorising as the
     // usual road does: a row added to it cannot go untested.
@@ -227,6 +227,39 @@ class OperationPanelTest : public QObject {
       for (int x = 0; x < 650; x += 11)
         QCOMPARE(QColor(shown.pixel(x, y)),
                  QColor(At(WorkImage, x, y).r, At(WorkImage, x, y).g, At(WorkImage, x, y).b));
+  }
+
+  // The panel from its table: every row is a button of PaSelect with the
+  // row's caption, hint and size, and its click, with CkMem checked, runs
+  // the row's routine with the row's argument and then the steps the row
+  // names after it.
+  void EveryRowOfTheTableIsItsButton() {
+    auto main = Ready();
+    QWidget* panel = Find<QWidget>(main.get(), "PaSelect");
+    Find<QCheckBox>(main.get(), "CkMem")->click();
+    int rows = 0;
+    auto walk = [&](std::span<const OperationGroup> groups) {
+      for (const OperationGroup& g : groups)
+        for (const OperationButton& b : g.buttons) {
+          ++rows;
+          auto* button = Find<QToolButton>(panel, b.name);
+          QVERIFY2(button->text() == QString::fromUtf8(b.caption), b.name);
+          QVERIFY2(button->toolTip() == QString::fromUtf8(b.hint), b.name);
+          QVERIFY2(button->font().pointSize() == g.pointSize, b.name);
+          const Buffer mem = Copy(MemImage);
+          const Buffer expected = Expected([&b](FrameHost& h) { b.run(h, b.argument); });
+          button->click();
+          QVERIFY2(Same(WorkImage, expected), b.name);
+          const bool memorises = b.after == AfterOperation::StatisticsAndMemorise;
+          QVERIFY2(Same(MemImage, memorises ? expected : mem), b.name);
+          if (b.after != AfterOperation::Nothing)
+            QVERIFY2(Shown(main.get()) == StatisticsTexts(WorkImage), b.name);
+        }
+    };
+    walk(ReductionGroups);
+    walk(ToneGroups);
+    walk(ContrastGroups);
+    QCOMPARE(rows, 37);
   }
 
   // One click's whole road: the frame with the panels locked and the
@@ -272,7 +305,7 @@ class OperationPanelTest : public QObject {
     QVERIFY(memoriseLast);
     QVERIFY(Same(WorkImage, expected));
     QVERIFY(Shown(main.get()) != before);
-    QCOMPARE(Shown(main.get()), StatisticsOf(WorkImage));
+    QCOMPARE(Shown(main.get()), StatisticsTexts(WorkImage));
     QVERIFY(Same(MemImage, expected));
     QVERIFY(!main->WdWait()->isVisible());
     for (const char* name : kLocked) QVERIFY(Find<QWidget>(main.get(), name)->isEnabled());
@@ -294,13 +327,13 @@ class OperationPanelTest : public QObject {
     QVERIFY(Same(MemImage, mem));
     QVERIFY(Same(WorkImage, Expected([](FrameHost& h) { ApplyGamma(h, 1.2); })));
     QCOMPARE(At(WorkImage, 300, 200).r, GammaLevel(At(MemImage, 300, 200).r, 1.2));
-    QCOMPARE(Shown(main.get()), StatisticsOf(WorkImage));
+    QCOMPARE(Shown(main.get()), StatisticsTexts(WorkImage));
 
     // Picking an entry applies its gamma, also without memorising.
     gamma->setCurrentIndex(20);
     QVERIFY(Same(MemImage, mem));
     QVERIFY(Same(WorkImage, Expected([](FrameHost& h) { ApplyGamma(h, 2.0); })));
-    QCOMPARE(Shown(main.get()), StatisticsOf(WorkImage));
+    QCOMPARE(Shown(main.get()), StatisticsTexts(WorkImage));
   }
 
   void GammaButtonsAtTheEndsOfTheList() {
@@ -352,7 +385,7 @@ class OperationPanelTest : public QObject {
         QVERIFY2(frames == 1, c.what);
         const double g = c.applied;
         QVERIFY2(Same(WorkImage, Expected([g](FrameHost& h) { ApplyGamma(h, g); })), c.what);
-        QVERIFY2(Shown(main.get()) == StatisticsOf(WorkImage), c.what);
+        QVERIFY2(Shown(main.get()) == StatisticsTexts(WorkImage), c.what);
       }
     }
   }
@@ -404,7 +437,7 @@ class OperationPanelTest : public QObject {
     const Buffer mem = Copy(MemImage);
     const struct {
       const char* entry;
-      int kept;
+      ChannelMask kept;
     } entries[] = {
         {"MenuItem34", ChannelRed},
         {"MenuItem35", ChannelGreen},
@@ -414,12 +447,12 @@ class OperationPanelTest : public QObject {
         {"MenuItem42", ChannelGreen | ChannelBlue},
     };
     for (const auto& e : entries) {
-      const int kept = e.kept;
+      const ChannelMask kept = e.kept;
       const Buffer expected = Expected([kept](FrameHost& h) { IsolateChannels(h, kept); });
       main->findChild<QAction*>(QString::fromUtf8(e.entry))->trigger();
       QVERIFY2(Same(WorkImage, expected), e.entry);
       QVERIFY2(Same(MemImage, mem), e.entry);
-      QVERIFY2(Shown(main.get()) == StatisticsOf(WorkImage), e.entry);
+      QVERIFY2(Shown(main.get()) == StatisticsTexts(WorkImage), e.entry);
     }
   }
 };

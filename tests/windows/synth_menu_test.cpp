@@ -78,7 +78,7 @@ class SynthMenuTest : public QObject {
       Entry(main.get(), e.name)->trigger();
       QVERIFY2(Same(WorkImage, expected), e.name);
       QVERIFY2(Same(MemImage, mem), e.name);
-      QVERIFY2(Shown(main.get()) == StatisticsOf(WorkImage), e.name);
+      QVERIFY2(Shown(main.get()) == StatisticsTexts(WorkImage), e.name);
       const QImage& shown = main->Picture()->Shown();
       for (const auto& [x, y] : {std::pair{0, 0}, {648, 0}, {300, 200}, {648, e.rows - 1}}) {
         const PixelRec& p = At(WorkImage, x, y);

@@ -109,7 +109,7 @@ inline QStringList Shown(QWidget* main) {
 }
 
 // The texts those panels should show for `buffer` at 650 x 650.
-inline QStringList StatisticsOf(const ImageBuffer& buffer) {
+inline QStringList StatisticsTexts(const ImageBuffer& buffer) {
   Statistics s;
   NullPump pump;
   MeasureImage(buffer, 650, 650, pump, s);

@@ -94,6 +94,10 @@ int main(int argc, char** argv) {
   // caches, while the toolkit starts and the windows are built.
   BeginStartPicture(MaxSide, MaxSide);
   FontConfigWarmup fonts;
+  // The menu bar stays in the window, whatever the desktop: the window's
+  // layout counts on its 20 pixels, and asking the session bus for a global
+  // menu cost about 4 ms of every start.
+  QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
   QApplication app(argc, argv);  // takes Qt's own options (-platform, ...) out of the arguments
   QCoreApplication::setApplicationName(QStringLiteral("quorvel"));
   InstallQtFrench(app);

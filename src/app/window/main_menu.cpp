@@ -7,6 +7,7 @@
 #include <QMenuBar>
 
 #include "ops/channels.h"
+#include "ui/command.h"
 
 namespace {
 
@@ -56,9 +57,9 @@ constexpr MenuRow kRows[] = {
     {4, "Ro&uge et Bleu uniquement", "MenuItem41", Command::Channels, ChannelRed | ChannelBlue},
     {4, "Ver&t et Bleu uniquement", "MenuItem42", Command::Channels, ChannelGreen | ChannelBlue},
     {-1, "&Convertisseur RGB", "MenuItem4", Command::Converter, 0},
-    {5, "&CIE 1931", "MenuItem11", Command::Diagram, 0},
-    {5, "C&IE sRGB D50", "MenuItem25", Command::Diagram, 1},
-    {5, "CI&E sRGB D65", "MenuItem26", Command::Diagram, 2},
+    {5, "&CIE 1931", "MenuItem11", Command::Diagram, 1},
+    {5, "C&IE sRGB D50", "MenuItem25", Command::Diagram, 2},
+    {5, "CI&E sRGB D65", "MenuItem26", Command::Diagram, 3},
     {-1, "&Aide", "MenuItem39", Command::Help, 0},
 };
 
@@ -81,7 +82,7 @@ void Run(const MenuHandlers& h, Command command, int argument) {
     case Command::Quit: if (h.quit) h.quit(); break;
     case Command::Help: if (h.help) h.help(); break;
     case Command::Converter: if (h.converter) h.converter(); break;
-    case Command::Channels: if (h.isolateChannels) h.isolateChannels(argument); break;
+    case Command::Channels: if (h.isolateChannels) h.isolateChannels(ChannelMask(argument)); break;
     case Command::Gradient: if (h.gradient) h.gradient(argument); break;
     case Command::Chart: if (h.chart) h.chart(argument); break;
     case Command::Diagram: if (h.diagram) h.diagram(argument); break;
@@ -110,7 +111,11 @@ void BuildMainMenu(QMenuBar* bar, const MenuHandlers& handlers) {
     if (const char* keys = ShortcutOf(row.command)) action->setShortcut(QKeySequence(QString::fromLatin1(keys)));
     const Command command = row.command;
     const int argument = row.argument;
-    QObject::connect(action, &QAction::triggered, bar,
-                     [handlers, command, argument] { Run(handlers, command, argument); });
+    auto run = [handlers, command, argument] { Run(handlers, command, argument); };
+    // Quitting is no command: it ends the one that runs.
+    if (command == Command::Quit)
+      QObject::connect(action, &QAction::triggered, bar, run);
+    else
+      ConnectCommand(action, &QAction::triggered, run);
   }
 }

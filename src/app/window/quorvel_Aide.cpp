@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 
 #include "ui/controls.h"
+#include "ui/palette.h"
 #include "ui/screen_fit.h"
 
 namespace {
@@ -52,7 +53,7 @@ TWdAide::TWdAide(QWidget* mainWindow)
   setObjectName(QStringLiteral("WdAide"));
   setWindowTitle(QStringLiteral(" Aide"));
   setFixedSize(541, 540);
-  QFrame* panel = MakePanel(this, "Panel1", QRect(0, 0, 541, 540), QColor(255, 251, 240));
+  QFrame* panel = MakePanel(this, "Panel1", QRect(0, 0, 541, 540), palette::FieldCream);
 
   const QFont bodyFont = CaptionFont(9);
   int y = 8;
@@ -70,7 +71,7 @@ TWdAide::TWdAide(QWidget* mainWindow)
       // The teal title copies the look of the main window's kernel title.
       const int after = 26 + QFontMetrics(bodyFont).horizontalAdvance(text) + 8;
       QLabel* title = MakeCaptionPanel(panel, "PaMatrices", QRect(after, y - 2, 150, 20),
-                                       QColor(51, 191, 174), QStringLiteral("Sélection des Matrices"),
+                                       palette::TitleTeal, QStringLiteral("Sélection des Matrices"),
                                        Bevel::Raised);
       title->setFont(CaptionFont(9, true));
       firstBody = false;

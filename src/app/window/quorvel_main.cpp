@@ -17,7 +17,6 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStandardPaths>
-#include <QSignalBlocker>
 
 #include "app/window/app_paths.h"
 #include "app/window/button_names.h"
@@ -25,11 +24,10 @@
 #include "app/window/quorvel_Aide.h"
 #include "app/start_picture_job.h"
 #include "app/settings.h"
-#include "colour/chromaticity.h"
 #include "synth/window/chromaticity_diagram.h"
 #include "colour/window/quorvel_convert.h"
+#include "filters/window/filter_groups.h"
 #include "filters/window/kernel_panel.h"
-#include "ui/command_guard.h"
 #include "image/window/file_commands.h"
 #include "image/window/file_drop.h"
 #include "image/window/decoded_surface.h"
@@ -38,6 +36,7 @@
 #include "image/jpeg_codec.h"
 #include "image/window/picture_area.h"
 #include "image/window/quorvel_wait.h"
+#include "image/window/work_painter.h"
 #include "image/statistics.h"
 #include "image/window/statistics_panel.h"
 #include "image/transfer.h"
@@ -46,13 +45,13 @@
 #include "ops/window/operation_panel.h"
 #include "synth/colour_chart.h"
 #include "synth/gradients.h"
+#include "ui/command.h"
 #include "ui/controls.h"
 #include "ui/dialogs.h"
+#include "ui/palette.h"
 #include "ui/surface.h"
 
 namespace {
-
-const QColor kPanelCream(255, 244, 217);
 
 constexpr int kCaptureDelayMs = 600;
 // How soon a capture that found a command running looks again.
@@ -92,7 +91,7 @@ TWdMain::TWdMain()
   client->setObjectName(QStringLiteral("Client"));
   client->setFixedSize(942, 692);
   QPalette white = client->palette();
-  white.setColor(QPalette::Window, Qt::white);
+  white.setColor(QPalette::Window, palette::White);
   client->setPalette(white);
   client->setAutoFillBackground(true);
   setCentralWidget(client);
@@ -104,19 +103,24 @@ TWdMain::TWdMain()
   bar_ = new ImageBar(client);
 
   QFrame* paImg0 = MakePanel(client, "PaImg0", QRect(0, 34, 658, 658), {}, Bevel::None);
-  QFrame* paImg1 = MakePanel(paImg0, "PaImg1", QRect(2, 2, 654, 654), QColor(210, 210, 210),
+  QFrame* paImg1 = MakePanel(paImg0, "PaImg1", QRect(2, 2, 654, 654), palette::PictureGrey,
                              Bevel::Lowered);
   paImg1->setLineWidth(2);
   picture_ = new PictureArea(paImg1);
+  painter_ = std::make_unique<WorkPainter>(*picture_);
   ShowStartPicture(*picture_, startRefusal_);
 
-  pa10_ = MakePanel(client, "Pa10", QRect(658, 34, 192, 592), kPanelCream);
+  pa10_ = MakePanel(client, "Pa10", QRect(658, 34, 192, 592), palette::PanelCream);
   kernel_ = new KernelPanel(pa10_, *this, [this]() -> UserDialogs& { return *dialogs_; });
   file_ = new FilePanel(client);
   fileCommands_ = new FileCommands(this, picture_, file_, stats_, files_,
                                    {[this]() -> UserDialogs& { return *dialogs_; }, [this] { ResetControls(); },
                                     [this] { StartCaptureTimer(); }});
-  select_ = new OperationPanel(client, *this);
+  // The operation panel's column holds the filters' two groups in its places.
+  select_ = new OperationPanel(
+      client, *this,
+      {[this](QWidget* panel, QRect place) { new MedianGroup(panel, place, *this); },
+       [this](QWidget* panel, QRect place) { new SpeckGroup(panel, place, *this); }});
   new FileDrop(this, fileCommands_);
   NamePictureButtons(this);
 
@@ -129,7 +133,7 @@ TWdMain::TWdMain()
 
   // The pixel inspector over the picture area and the hue chart.
   inspector_ = new InspectorPanel(
-      pa10_, bar_->PaNbre,
+      pa10_, bar_->ColourWordField(),
       [this](int32_t source) -> const QImage& {
         return source == InspectorPanel::HueChartSource ? histo_->ImgHistoH->Picture() : picture_->Shown();
       });
@@ -142,19 +146,8 @@ TWdMain::TWdMain()
   connect(&Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 
   // The top bar is not locked during an operation either.
-  connect(bar_->SpdImg0, &QToolButton::clicked, this, Guarded([this] { RecallOriginal(); }));
-  connect(bar_->SpdMem, &QToolButton::clicked, this, Guarded([this] { SpdMemClick(); }));
-  connect(bar_->CkMem, &QCheckBox::toggled, this, [this](bool on) {
-    const CommandGuard guard;
-    if (guard.Refused()) {
-      // The box goes back to what it says the program does.
-      const QSignalBlocker quiet(bar_->CkMem);
-      bar_->CkMem->setChecked(!on);
-      return;
-    }
-    CkMemChange(on);
-  });
-  connect(bar_->SpdHisto, &QToolButton::clicked, this, Guarded([this] { histo_->Toggle(); }));
+  bar_->ConnectCommands({[this] { RecallOriginal(); }, [this] { SpdMemClick(); },
+                         [this](bool on) { CkMemChange(on); }, [this] { histo_->Toggle(); }});
 
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect desk = screen->geometry();
@@ -167,24 +160,24 @@ TWdMain::~TWdMain() = default;
 
 void TWdMain::BuildMenu() {
   MenuHandlers handlers;
-  // The menu is never locked: an entry chosen while a command runs is
-  // ignored. Quitting is not a command; it ends the running one.
-  handlers.open = Guarded([this] { fileCommands_->OpenImage(); });
-  handlers.save = Guarded([this] { fileCommands_->SaveImage(); });
+  // The menu is never locked: every entry but "&Quitter" is a command, and
+  // one chosen while another runs is ignored. Quitting ends the running one.
+  handlers.open = [this] { fileCommands_->OpenImage(); };
+  handlers.save = [this] { fileCommands_->SaveImage(); };
   handlers.quit = [this] { close(); };
-  handlers.help = Guarded([this] { ShowHelp(); });
-  handlers.converter = Guarded([this] { convert_->ShowCentred(); });
-  handlers.isolateChannels = Guarded([this](int kept) { select_->IsolateChannelsClick(kept); });
+  handlers.help = [this] { ShowHelp(); };
+  handlers.converter = [this] { convert_->ShowCentred(); };
+  handlers.isolateChannels = [this](ChannelMask kept) { select_->IsolateChannelsClick(kept); };
   // Gradients and charts run outside the frame, with the menu and panels
-  // enabled; the guard keeps a command started from their event pump out.
-  // They are never memorised automatically.
-  handlers.gradient = Guarded([this](int entry) {
-    if (GradientEntry(*this, entry)) ComputeStatistics(3);
-  });
-  handlers.chart = Guarded([this](int entry) {
-    if (ColourChart(*this, entry)) ComputeStatistics(3);
-  });
-  handlers.diagram = Guarded([this](int entry) { DrawChromaticityDiagram(*this, *picture_, entry + 1); });
+  // enabled; being commands keeps another one started from their event pump
+  // out. They are never memorised automatically.
+  handlers.gradient = [this](int entry) {
+    if (GradientEntry(*this, entry)) ComputeStatistics(StatisticsOf::Work);
+  };
+  handlers.chart = [this](int entry) {
+    if (ColourChart(*this, entry)) ComputeStatistics(StatisticsOf::Work);
+  };
+  handlers.diagram = [this](int kind) { DrawChromaticityDiagram(*this, *picture_, kind); };
   BuildMainMenu(menuBar(), handlers);
 }
 
@@ -216,7 +209,7 @@ void TWdMain::SetControlsEnabled(bool enabled) {
   file_->setEnabled(enabled);
   select_->setEnabled(enabled);
   pa10_->setEnabled(enabled);
-  kernel_->CbMatrices->setEnabled(enabled);
+  kernel_->SetPresetsEnabled(enabled);
   if (enabled && quietLock_) {
     quietLock_ = false;
     for (QWidget* panel : panels) panel->setUpdatesEnabled(true);
@@ -231,49 +224,15 @@ void TWdMain::HideProgress() { wait_->HideProgress(); }
 
 // ---- transfers between the picture area and the buffers ----
 
-void TWdMain::CaptureImage() {
+JobEnd TWdMain::CaptureImage() {
   const QImage shown = picture_->Shown();  // kept alive if a nested command redraws
-  if (shown.isNull()) return;
-  ::CaptureImage(SurfaceRow(shown, 0), SurfaceStride(shown), shown.width(), shown.height(), *this);
+  if (shown.isNull()) return JobEnd::Done;
+  return ::CaptureImage(SurfaceRow(shown, 0), SurfaceStride(shown), shown.width(), shown.height(), *this);
 }
 
-void TWdMain::RowFinished(int32_t y, int32_t w) {
-  // Only under a command: no other command can then write WorkImage or the
-  // shown image between a row and the painting. Rows come in order from 0.
-  if (y == 0) {
-    const QImage& shown = picture_->Shown();
-    finishing_ = CommandGuard::Running() && !shown.isNull() && w == shown.width();
-    finishedRows_ = 0;
-    if (finishing_ && (finished_.size() != shown.size() || finished_.format() != shown.format()))
-      finished_ = QImage(shown.size(), shown.format());
-  }
-  if (!finishing_ || y != finishedRows_ || y >= finished_.height()) {
-    finishing_ = false;
-    return;
-  }
-  ::PaintBufferRow(SurfaceRow(finished_, y), y, w);
-  ++finishedRows_;
-}
+void TWdMain::RowFinished(int32_t y, int32_t w) { painter_->RowFinished(y, w); }
 
-void TWdMain::PaintBuffer(int32_t w, int32_t h) {
-  if (w <= 0 || h <= 0) return;
-  // The rows of a per-pixel operation were taken as they were computed and
-  // cover the shown image: it is swapped in whole.
-  const bool finished = std::exchange(finishing_, false) && finishedRows_ == h &&
-                        finished_.width() == w && finished_.height() == h;
-  if (finished && picture_->SwapShown(finished_)) {
-    picture_->RepaintShown(w, h);
-    return;
-  }
-  // Straight into the shown image, one row between two event pumps, then on
-  // screen at once: no surface of its own and no second copy.
-  for (int32_t y = 0; y < h; ++y) {
-    int width = 0;
-    if (uint32_t* row = picture_->ShownRowForWriting(y, width)) ::PaintBufferRow(row, y, qMin(w, width));
-    if (!ProcessEvents()) break;
-  }
-  picture_->RepaintShown(w, h);
-}
+void TWdMain::PaintBuffer(int32_t w, int32_t h) { painter_->Paint(w, h); }
 
 void TWdMain::RecallOriginal() {
   ResetControls();
@@ -286,7 +245,7 @@ void TWdMain::RecallOriginal() {
     }
     picture_->RepaintShown(w, h);
   }
-  ComputeStatistics(1);
+  ComputeStatistics(StatisticsOf::Original);
 }
 
 void TWdMain::ResetControls() {
@@ -294,14 +253,17 @@ void TWdMain::ResetControls() {
   select_->ResetControls();
 }
 
-void TWdMain::ComputeStatistics(int32_t buffer) {
+void TWdMain::ComputeStatistics(StatisticsOf buffer) { MeasureStatistics(buffer); }
+
+JobEnd TWdMain::MeasureStatistics(StatisticsOf buffer) {
   Statistics s;
-  MeasureImage(BufferByNumber(buffer), ImageWidth(), ImageHeight(), *this, s);
+  const JobEnd end = MeasureImage(BufferOf(buffer), ImageWidth(), ImageHeight(), *this, s);
   stats_->ShowStatistics(s);
   histo_->DrawHistograms(s.hueCounts, s.satCounts, s.lightCounts);
+  return end;
 }
 
-bool TWdMain::AutoMemoriseOn() { return bar_->CkMem->isChecked(); }
+bool TWdMain::AutoMemoriseOn() { return bar_->AutoMemoriseOn(); }
 
 void TWdMain::MemoriseResult() {
   ResetControls();
@@ -313,14 +275,8 @@ void TWdMain::MemoriseResult() {
 void TWdMain::SpdMemClick() { MemoriseResult(); }
 
 void TWdMain::CkMemChange(bool checked) {
-  if (checked) {
-    MemoriseResult();
-    bar_->CkMem->setText(QStringLiteral("On"));
-    bar_->SpdMem->setEnabled(false);
-  } else {
-    bar_->CkMem->setText(QStringLiteral("Off"));
-    bar_->SpdMem->setEnabled(true);
-  }
+  if (checked) MemoriseResult();
+  bar_->ShowAutoMemorise(checked);
 }
 
 // ---- start, timer and closing ----
@@ -343,7 +299,7 @@ void TWdMain::FormShow() {
   files_.saveFolder = files_.openFolder;
   files_.saveCounter = 2;
   files_.currentFileName = "Oiseau.jpg";
-  file_->Edit1->setText(QString::fromStdString(files_.currentFileName));
+  file_->ShowFileName(QString::fromStdString(files_.currentFileName));
   stats_->ShowSize(ImageWidth(), ImageHeight());
   ResetControls();
   SetControlsEnabled(false);
@@ -356,21 +312,18 @@ void TWdMain::StartCaptureTimer() { Timer1.start(kCaptureDelayMs); }
 
 void TWdMain::Timer1Timer() {
   Timer1.stop();
-  if (closing_) return;
-  // The capture must not run inside a command (it would change the buffers
-  // an operation is reading): it waits for the command to end.
-  const CommandGuard guard;
-  if (guard.Refused()) {
-    Timer1.start(kCaptureRetryMs);
-    return;
-  }
+  // The capture is a command of its own (inside another it would change the
+  // buffers an operation is reading); it waits for the running one to end.
+  if (!RunCommand([this] { CaptureStart(); })) Timer1.start(kCaptureRetryMs);
+}
+
+void TWdMain::CaptureStart() {
   // An operation run during the wait after an open painted the previous
   // image over the new one; the capture takes the picture that was opened.
   picture_->ShowLoadedPicture();
-  CaptureImage();
-  if (closing_) return;
-  ComputeStatistics(1);
-  if (closing_) return;
+  // The program closing during the capture or the statistics ends the start here.
+  if (CaptureImage() == JobEnd::Stopped) return;
+  if (MeasureStatistics(StatisticsOf::Original) == JobEnd::Stopped) return;
   setEnabled(true);
   histo_->PlaceHistogramWindow();
   SetControlsEnabled(true);
@@ -390,7 +343,6 @@ void TWdMain::closeEvent(QCloseEvent* event) {
 void TWdMain::FormClose() {
   closing_ = true;
   Timer1.stop();
-  DiagramStopFlag = true;
   SaveSettings();
 }
 

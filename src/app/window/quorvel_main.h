@@ -30,6 +30,7 @@ class TWdConvert;
 class TWdHisto;
 class TWdWait;
 class UserDialogs;
+class WorkPainter;
 
 class TWdMain : public QMainWindow, public FrameHost, public ImageCommands {
   Q_OBJECT
@@ -51,12 +52,12 @@ class TWdMain : public QMainWindow, public FrameHost, public ImageCommands {
 
   // The commands panels call.
   FrameHost& Frame() override { return *this; }
-  void ComputeStatistics(int32_t buffer) override;
+  void ComputeStatistics(StatisticsOf buffer) override;
   bool AutoMemoriseOn() override;
   void MemoriseResult() override;
   void RecallOriginal() override;
 
-  void CaptureImage();
+  JobEnd CaptureImage();
   void PaintBuffer(int32_t w, int32_t h);
   // The one place that puts every tool control back to its start setting.
   void ResetControls();
@@ -89,9 +90,14 @@ class TWdMain : public QMainWindow, public FrameHost, public ImageCommands {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The statistics panels and histograms of a buffer; Stopped when the
+  // program closed during the pass.
+  JobEnd MeasureStatistics(StatisticsOf buffer);
   void BuildMenu();
   void FormShow();
   void Timer1Timer();
+  // What the start timer runs: capture, statistics, then the window takes input.
+  void CaptureStart();
   void StartCaptureTimer();
   void FormClose();
   void LoadSettings();
@@ -123,11 +129,7 @@ class TWdMain : public QMainWindow, public FrameHost, public ImageCommands {
   std::unique_ptr<UserDialogs> ownDialogs_;
   UserDialogs* dialogs_ = nullptr;
   PendingEvents pending_;
-  // The finished rows of a per-pixel operation, taken as they are computed;
-  // the painting shows them in place of the shown image when they cover it.
-  QImage finished_;
-  int32_t finishedRows_ = 0;
-  bool finishing_ = false;
+  std::unique_ptr<WorkPainter> painter_;  // WorkImage onto the picture area
   bool shownOnce_ = false;
   bool closing_ = false;
   bool quietLock_ = false;  // the panels locked with their repaints held back

@@ -3,7 +3,6 @@
 #include "ui/screen_fit.h"
 
 #include <cmath>
-#include <functional>
 #include <vector>
 
 #include <QComboBox>
@@ -16,13 +15,16 @@
 #include "colour/converter.h"
 #include "colour/converter_state.h"
 #include "colour/working_spaces.h"
-#include "ui/command_guard.h"
+#include "ui/command.h"
 #include "ui/controls.h"
+#include "ui/palette.h"
 #include "ui/pointer.h"
 #include "ui/surface.h"
 
 // An image control that shows a surface unscaled and reports mouse moves over it.
 class SurfaceImage : public QWidget {
+  Q_OBJECT
+
  public:
   SurfaceImage(QWidget* parent, const char* name, QRect geometry) : QWidget(parent) {
     setObjectName(QString::fromUtf8(name));
@@ -39,7 +41,8 @@ class SurfaceImage : public QWidget {
   }
   const QImage& Image() const { return image_; }
 
-  std::function<void(int, int)> onMouseMove;
+ signals:
+  void MouseMoved(int x, int y);
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -48,7 +51,7 @@ class SurfaceImage : public QWidget {
   }
   void mouseMoveEvent(QMouseEvent* event) override {
     const QPointF p = PointerPosition(this, event);
-    if (onMouseMove) onMouseMove(int(std::floor(p.x())), int(std::floor(p.y())));
+    emit MouseMoved(int(std::floor(p.x())), int(std::floor(p.y())));
   }
 
  private:
@@ -68,7 +71,6 @@ constexpr int kFieldWidth = 80, kFieldHeight = 22;
 
 // How long a refused field says so, and how.
 constexpr int kRefusalMs = 2000;
-const QColor kRefusedField(255, 205, 205);
 
 QLineEdit* MakeField(QWidget* parent, const char* name, QRect geometry, bool readOnly) {
   auto* field = new QLineEdit(parent);
@@ -139,8 +141,8 @@ TWdConvert::TWdConvert(QWidget* mainWindow)
     }
   }
 
-  ImgCl = new SurfaceImage(this, "ImgCl", QRect(340, 12, ChartWidth, ChartHeight));
-  ImgNv = new SurfaceImage(this, "ImgNv", QRect(704, 12, BarWidth, BarHeight));
+  ImgCl = new SurfaceImage(this, "ImgCl", QRect(340, 12, HueChartWidth, HueChartHeight));
+  ImgNv = new SurfaceImage(this, "ImgNv", QRect(704, 12, LightnessBarWidth, LightnessBarHeight));
 
   // The note under a field whose typed text was refused, like a tooltip but
   // kept for its two seconds while the user goes on typing.
@@ -158,17 +160,33 @@ TWdConvert::TWdConvert(QWidget* mainWindow)
   refusalTimer_.setInterval(kRefusalMs);
   connect(&refusalTimer_, &QTimer::timeout, this, [this] { EndRefusal(); });
 
-  for (QLineEdit* field : {EdRe, EdGe, EdBe})
-    connect(field, &QLineEdit::textChanged, this, [this] { RecalculateConverter(); });
-  connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { RecalculateConverter(); });
-  connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this] { ComboBox2Change(); });
-  connect(SpeedButton1, &QToolButton::clicked, this, Guarded([this](bool) { RecalculateConverter(); }));
-  ImgCl->onMouseMove = Guarded([this](int x, int y) { PickFromChart(x, y); });
+  // The fields and lists recalculate as they change. The converter is not
+  // locked during an operation, but it is a command all the same: a change
+  // that arrives while another runs goes back to what the converter last
+  // worked from.
+  QLineEdit* const fields[3] = {EdRe, EdGe, EdBe};
+  for (size_t i = 0; i < 3; ++i)
+    ConnectCommand(fields[i], &QLineEdit::textChanged, [this] { RecalculateConverter(); },
+                   PutBackText(fields[i], [this, i] { return shown_.texts[i]; }));
+  ConnectCommand(ComboBox1, &QComboBox::currentIndexChanged, [this] { RecalculateConverter(); },
+                 PutBackIndex(ComboBox1, [this] { return shown_.gamma; }));
+  ConnectCommand(ComboBox2, &QComboBox::currentIndexChanged, [this] { ComboBox2Change(); },
+                 PutBackIndex(ComboBox2, [this] { return shown_.space; }));
+  ConnectCommand(SpeedButton1, &QToolButton::clicked, [this] { RecalculateConverter(); });
+  ConnectCommand(ImgCl, &SurfaceImage::MouseMoved, [this](int x, int y) { PickFromChart(x, y); });
 
   // The outputs show the start triple before the window is first shown.
-  EdRe->setText(QStringLiteral("11"));
-  EdGe->setText(QStringLiteral("111"));
-  EdBe->setText(QStringLiteral("222"));
+  SetTriple(11, 111, 222);
+  RecalculateConverter();
+}
+
+void TWdConvert::SetTriple(int r, int g, int b) {
+  const int channels[3] = {r, g, b};
+  QLineEdit* const fields[3] = {EdRe, EdGe, EdBe};
+  for (int i = 0; i < 3; ++i) {
+    const QSignalBlocker quiet(fields[i]);
+    fields[i]->setText(QString::number(channels[i]));
+  }
 }
 
 const QImage& TWdConvert::ChartImage() const { return ImgCl->Image(); }
@@ -207,13 +225,21 @@ void TWdConvert::RecalculateConverter() {
   ConverterTexts t;
   ::RecalculateConverter(Utf8(EdRe), Utf8(EdGe), Utf8(EdBe), ComboBox1->currentIndex(),
                          ComboBox2->currentIndex(), t);
+  ShowConversion(t);
+  shown_ = {{EdRe->text(), EdGe->text(), EdBe->text()}, ComboBox1->currentIndex(), ComboBox2->currentIndex()};
+}
+
+void TWdConvert::ShowConversion(const ConverterTexts& t) {
   switch (t.outcome) {
     case ConverterOutcome::FieldEmptied: {
       QLineEdit* const fields[3] = {EdRe, EdGe, EdBe};
       QLineEdit* field = fields[t.emptiedField];
       // A field the user cleared is no refusal.
       const bool refused = !field->text().isEmpty();
-      field->setText(QString());
+      {
+        const QSignalBlocker quiet(field);  // an empty field converts nothing
+        field->setText(QString());
+      }
       if (refused) ShowRefusal(field);
       return;
     }
@@ -234,7 +260,7 @@ void TWdConvert::ShowRefusal(QLineEdit* field) {
   if (flashed_ != field) {
     unflashed_ = field->palette();
     QPalette flash = unflashed_;
-    flash.setColor(QPalette::Base, kRefusedField);
+    flash.setColor(QPalette::Base, palette::RefusedField);
     field->setPalette(flash);
     flashed_ = field;
   }
@@ -252,14 +278,14 @@ void TWdConvert::EndRefusal() {
 }
 
 void TWdConvert::DrawHueLightnessChart() {
-  std::vector<uint32_t> words(size_t(ChartWidth) * ChartHeight);
-  ::DrawHueLightnessChart(words.data(), ChartWidth, ChartHeight);
+  std::vector<uint32_t> words(size_t(HueChartWidth) * HueChartHeight);
+  ::DrawHueLightnessChart(words.data(), HueChartWidth, HueChartHeight);
   ImgCl->Show(words);
 }
 
 void TWdConvert::DrawLightnessBar(int r, int g, int b) {
-  std::vector<uint32_t> words(size_t(BarWidth) * BarHeight);
-  ::DrawLightnessBar(words.data(), BarWidth, BarHeight, r, g, b);
+  std::vector<uint32_t> words(size_t(LightnessBarWidth) * LightnessBarHeight);
+  ::DrawLightnessBar(words.data(), LightnessBarWidth, LightnessBarHeight, r, g, b);
   ImgNv->Show(words);
 }
 
@@ -267,9 +293,9 @@ void TWdConvert::PickFromChart(int x, int y) {
   const QImage& chart = ImgCl->Image();
   int32_t r, g, b;
   if (!::PickFromChart(SurfaceRow(chart, 0), SurfaceStride(chart), chart.height(), x, y, r, g, b)) return;
-  EdRe->setText(QString::number(r));
-  EdGe->setText(QString::number(g));
-  EdBe->setText(QString::number(b));
+  SetTriple(r, g, b);
   DrawLightnessBar(r, g, b);
   RecalculateConverter();
 }
+
+#include "quorvel_convert.moc"

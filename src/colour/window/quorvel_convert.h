@@ -7,6 +7,7 @@
 #include <array>
 
 #include <QImage>
+#include <QString>
 #include <QPalette>
 #include <QTimer>
 #include <QWidget>
@@ -16,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 class SurfaceImage;
+struct ConverterTexts;
 
 class TWdConvert : public QWidget {
   Q_OBJECT
@@ -33,6 +35,19 @@ class TWdConvert : public QWidget {
   const QImage& ChartImage() const;
   const QImage& BarImage() const;
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void FormShow();
+  void ComboBox2Change();
+  // The three fields set by the program, without their change events.
+  void SetTriple(int r, int g, int b);
+  void ShowConversion(const ConverterTexts& t);
+  // Says for a while why the text typed into a field just disappeared.
+  void ShowRefusal(QLineEdit* field);
+  void EndRefusal();
+
   QComboBox* ComboBox1;  // gamma
   QComboBox* ComboBox2;  // working space
   QLineEdit* EdRe;
@@ -43,17 +58,6 @@ class TWdConvert : public QWidget {
   std::array<QLineEdit*, 12> values{};
   // PnMa1 .. PnMa9, then PnMa11 .. PnMa19.
   std::array<QLabel*, 18> matrices{};
-
- protected:
-  void showEvent(QShowEvent* event) override;
-
- private:
-  void FormShow();
-  void ComboBox2Change();
-  // Says for a while why the text typed into a field just disappeared.
-  void ShowRefusal(QLineEdit* field);
-  void EndRefusal();
-
   QWidget* main_;
   QLabel* refusalHint_;
   QLineEdit* flashed_ = nullptr;
@@ -61,4 +65,10 @@ class TWdConvert : public QWidget {
   QTimer refusalTimer_;
   SurfaceImage* ImgCl;
   SurfaceImage* ImgNv;
+  // What the last recalculation worked from: where a refused change goes back.
+  struct Inputs {
+    std::array<QString, 3> texts;
+    int gamma = 0;
+    int space = 0;
+  } shown_;
 };

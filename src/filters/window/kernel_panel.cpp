@@ -7,10 +7,11 @@
 #include <QWheelEvent>
 
 #include "filters/convolve.h"
-#include "ui/command_guard.h"
+#include "ui/command.h"
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/fitted_field.h"
+#include "ui/palette.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ KernelPanel::KernelPanel(QWidget* pa10, ImageCommands& commands, std::function<U
     : QWidget(pa10), commands_(commands), dialogs_(std::move(dialogs)) {
   setObjectName(QStringLiteral("KernelPanel"));
   setGeometry(0, 300, pa10->width(), pa10->height() - 300);
-  QLabel* title = MakeCaptionPanel(this, "PaTitreMatrices", QRect(6, 4, 180, 22), QColor(51, 191, 174),
+  QLabel* title = MakeCaptionPanel(this, "PaTitreMatrices", QRect(6, 4, 180, 22), palette::TitleTeal,
                                    QStringLiteral("Sélection des Matrices"), Bevel::Raised);
   title->setFont(CaptionFont(10, true));
   CbMatrices = new QComboBox(this);
@@ -93,6 +94,8 @@ KernelPanel::KernelPanel(QWidget* pa10, ImageCommands& commands, std::function<U
       // the 26-pixel cell at the caption font.
       KeepTextInFull(cell);
       cell->installEventFilter(this);
+      // Typing into a cell is no command: the text is only checked, and
+      // "Valider" loads it.
       connect(cell, &QLineEdit::textChanged, this, [this, n] { ValidateCell(n); });
       cells[size_t(n - 1)] = cell;
     }
@@ -111,26 +114,18 @@ KernelPanel::KernelPanel(QWidget* pa10, ImageCommands& commands, std::function<U
 
   // A list that is picked while another command runs (the isolated-pixel
   // removal leaves the panels enabled) goes back to what it showed.
-  connect(CbMatrices, &QComboBox::currentIndexChanged, this, [this](int index) {
-    const CommandGuard guard;
-    if (guard.Refused()) return SetIndexSilently(CbMatrices, tool_.presetIndex);
-    CbMatricesChange(index);
-  });
-  connect(ComboBox4, &QComboBox::currentIndexChanged, this, [this](int index) {
-    const CommandGuard guard;
-    if (guard.Refused()) return SetIndexSilently(ComboBox4, amplitudeIndex_);
-    ComboBox4Change(index);
-  });
-  connect(plus, &QToolButton::clicked, this, Guarded([this](bool) { AmplitudeStep(0.1); }));
-  connect(minus, &QToolButton::clicked, this, Guarded([this](bool) { AmplitudeStep(-0.1); }));
-  connect(SpdNv1, &QToolButton::clicked, this, Guarded([this](bool) { LevelClick(1); }));
-  connect(SpdNv2, &QToolButton::clicked, this, Guarded([this](bool) { LevelClick(2); }));
-  connect(cellPlus, &QToolButton::clicked, this,
-          Guarded([this](bool) { StepCell(tool_.selectedCell, +1); }));
-  connect(cellMinus, &QToolButton::clicked, this,
-          Guarded([this](bool) { StepCell(tool_.selectedCell, -1); }));
-  connect(clear, &QToolButton::clicked, this, Guarded([this](bool) { SpeedButton3Click(); }));
-  connect(apply, &QToolButton::clicked, this, Guarded([this](bool) { SpeedButton4Click(); }));
+  ConnectCommand(CbMatrices, &QComboBox::currentIndexChanged, [this](int index) { CbMatricesChange(index); },
+                 PutBackIndex(CbMatrices, [this] { return tool_.presetIndex; }));
+  ConnectCommand(ComboBox4, &QComboBox::currentIndexChanged, [this](int index) { ComboBox4Change(index); },
+                 PutBackIndex(ComboBox4, [this] { return amplitudeIndex_; }));
+  ConnectCommand(plus, &QToolButton::clicked, [this] { AmplitudeStep(0.1); });
+  ConnectCommand(minus, &QToolButton::clicked, [this] { AmplitudeStep(-0.1); });
+  ConnectCommand(SpdNv1, &QToolButton::clicked, [this] { LevelClick(ConvolutionLevel::AddedToPixel); });
+  ConnectCommand(SpdNv2, &QToolButton::clicked, [this] { LevelClick(ConvolutionLevel::ResponseAlone); });
+  ConnectCommand(cellPlus, &QToolButton::clicked, [this] { StepCell(tool_.selectedCell, +1); });
+  ConnectCommand(cellMinus, &QToolButton::clicked, [this] { StepCell(tool_.selectedCell, -1); });
+  ConnectCommand(clear, &QToolButton::clicked, [this] { SpeedButton3Click(); });
+  ConnectCommand(apply, &QToolButton::clicked, [this] { SpeedButton4Click(); });
 
   FormatAmplitude();
 }
@@ -152,7 +147,7 @@ bool KernelPanel::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::Wheel) {
       // Only the first cell steps with the wheel; over the others it does nothing.
       const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
-      if (n == 1 && delta != 0) Guarded([this, delta] { StepCell(1, delta > 0 ? +1 : -1); })();
+      if (n == 1 && delta != 0) RunCommand([this, delta] { StepCell(1, delta > 0 ? +1 : -1); });
       return true;
     }
     break;
@@ -191,7 +186,7 @@ void KernelPanel::AmplitudeStep(double step) {
 
 // The level buttons convolve with the kernel as last loaded, not with what
 // the cells show, and never memorise.
-void KernelPanel::LevelClick(int32_t level) {
+void KernelPanel::LevelClick(ConvolutionLevel level) {
   tool_.convLevel = level;
   ShowLevel();
   Convolve(commands_.Frame(), tool_.kernel, tool_.amplitude, tool_.convLevel);
@@ -232,8 +227,9 @@ void KernelPanel::ShowKernel() {
 }
 
 void KernelPanel::ShowLevel() {
-  SetButtonFont(SpdNv1, tool_.convLevel == 1 ? 14 : 10, tool_.convLevel == 1);
-  SetButtonFont(SpdNv2, tool_.convLevel == 1 ? 10 : 14, tool_.convLevel != 1);
+  const bool first = tool_.convLevel == ConvolutionLevel::AddedToPixel;
+  SetButtonFont(SpdNv1, first ? 14 : 10, first);
+  SetButtonFont(SpdNv2, first ? 10 : 14, !first);
 }
 
 void KernelPanel::FormatAmplitude() {

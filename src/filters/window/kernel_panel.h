@@ -29,10 +29,8 @@ class KernelPanel : public QWidget {
 
   const KernelTool& Tool() const { return tool_; }
 
-  QComboBox* CbMatrices;
-  QComboBox* ComboBox4;
-  QLineEdit* Edit4;
-  std::array<QLineEdit*, KernelCells> cells{};  // EdC11 ... EdC55 by number n - 1
+  // The preset list is one of the four controls an operation locks.
+  void SetPresetsEnabled(bool enabled) { CbMatrices->setEnabled(enabled); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -43,7 +41,7 @@ class KernelPanel : public QWidget {
   void SpeedButton3Click();
   void ComboBox4Change(int index);
   void AmplitudeStep(double step);
-  void LevelClick(int32_t level);
+  void LevelClick(ConvolutionLevel level);
   void StepCell(int32_t cell, int32_t direction);
   void ValidateCell(int32_t n);
 
@@ -54,6 +52,10 @@ class KernelPanel : public QWidget {
   CellTexts CellTextsNow() const;
   void ShowInvalidInteger(int32_t cell, const std::string& text);
 
+  QComboBox* CbMatrices;
+  QComboBox* ComboBox4;
+  QLineEdit* Edit4;
+  std::array<QLineEdit*, KernelCells> cells{};  // EdC11 ... EdC55 by number n - 1
   ImageCommands& commands_;
   std::function<UserDialogs&()> dialogs_;
   KernelTool tool_;

@@ -16,13 +16,11 @@
 #include <vector>
 
 #include <QCheckBox>
-#include <QSignalBlocker>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QToolButton>
 
-#include "ui/command_guard.h"
 #include "image/window/decoded_surface.h"
 #include "image/file_io.h"
 #include "image/window/file_panel.h"
@@ -32,6 +30,7 @@
 #include "image/png_codec.h"
 #include "image/save_name.h"
 #include "image/window/statistics_panel.h"
+#include "ui/command.h"
 #include "ui/dialogs.h"
 #include "ui/surface.h"
 
@@ -92,8 +91,9 @@ QString Message(const std::string& error) { return QString::fromStdString(error)
 
 }  // namespace
 
-// The first entry is the historical one; the second lets a .jpeg or .jfif be
-// picked without typing its name (the dialog matches names in any case).
+// The first entry, where the dialog starts, matches the name it proposes,
+// "*.jpg"; the second lets a .jpeg or .jfif be picked without typing its
+// name (the dialog matches names in any case).
 // Which decoder reads a file is told by its first bytes, not by the entry.
 const QString FileCommands::OpenFilter = QStringLiteral(
     "Fichier Jpg (*.jpg);;Fichier Jpeg (*.jpeg *.jpe *.jfif);;Fichier PNG (*.png);;Fichier TIFF (*.tif *.tiff);;"
@@ -123,22 +123,13 @@ FileCommands::FileCommands(QWidget* window, PictureArea* picture, FilePanel* pan
       size_(size),
       files_(files),
       hooks_(std::move(hooks)) {
-  panel_->Edit1->setToolTip(ProfileTip({}));
-  connect(panel_->SpBLoad, &QToolButton::clicked, this, Guarded([this] { OpenImage(); }));
-  connect(panel_->SpeedButton5, &QToolButton::clicked, this, Guarded([this] { SaveImage(); }));
+  panel_->ShowFileTip(ProfileTip({}));
   // "Stretch" redraws the picture area, and may read the file again for the
   // view it has not decoded yet: never inside another command (the isolated-
   // pixel removal leaves this panel enabled). Refused, the box goes back to
   // what the picture area shows.
-  connect(panel_->CheckBox1, &QCheckBox::toggled, this, [this](bool on) {
-    const CommandGuard guard;
-    if (guard.Refused()) {
-      const QSignalBlocker quiet(panel_->CheckBox1);
-      panel_->CheckBox1->setChecked(!on);
-      return;
-    }
-    CheckBox1Change(on);
-  });
+  panel_->ConnectCommands(
+      {[this] { OpenImage(); }, [this] { SaveImage(); }, [this](bool on) { CheckBox1Change(on); }});
 }
 
 void FileCommands::OpenImage() {
@@ -190,8 +181,8 @@ bool FileCommands::OpenPath(const std::string& given, QString* refusal) {
   files_.saveFolder = files_.openFolder;
   files_.currentFileName = nameBytes;
   openProposal_ = name;
-  panel_->Edit1->setText(name);
-  panel_->Edit1->setToolTip(ProfileTip(colour));
+  panel_->ShowFileName(name);
+  panel_->ShowFileTip(ProfileTip(colour));
   size_->ShowSize(opened.width, opened.height);
   OpenedPicture header;  // the sizes, without pixels
   header.width = opened.width;
@@ -262,7 +253,7 @@ void FileCommands::SaveImage() {
     return;
   }
   files_.saveFolder = FolderOf(path);
-  panel_->Edit1->setText(ShownName(NameOf(path)));
+  panel_->ShowFileName(ShownName(NameOf(path)));
   ++files_.saveCounter;
 }
 

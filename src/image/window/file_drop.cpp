@@ -12,8 +12,8 @@
 #include <QMimeData>
 #include <QWidget>
 
-#include "ui/command_guard.h"
 #include "image/window/file_commands.h"
+#include "ui/command.h"
 #include "ui/dialogs.h"
 
 FileDrop::FileDrop(QWidget* window, FileCommands* commands)
@@ -47,8 +47,10 @@ bool FileDrop::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FileDrop::Dropped(const QList<QUrl>& urls) {
-  const CommandGuard guard;
-  if (guard.Refused()) return;
+  RunCommand([&] { Open(urls); });
+}
+
+void FileDrop::Open(const QList<QUrl>& urls) {
   if (urls.size() != 1) {
     commands_->ShowRefusal(FailureText(QStringLiteral("Impossible d'ouvrir %1 fichiers à la fois").arg(urls.size()),
                                        QStringLiteral("Déposez une seule image JPEG, PNG, TIFF ou WebP.")));

@@ -21,7 +21,8 @@ class FileDrop : public QObject {
   // Makes window accept drops and watches its drag and drop events.
   FileDrop(QWidget* window, FileCommands* commands);
 
-  // What a drop of these addresses does, run as a command of its own.
+  // What a drop of these addresses does, run as a command of its own
+  // (ignored while another runs).
   void Dropped(const QList<QUrl>& urls);
 
   // The bytes of the file name a local file:// address gives, which a
@@ -32,6 +33,8 @@ class FileDrop : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void Open(const QList<QUrl>& urls);
+
   QWidget* window_;
   FileCommands* commands_;
 };

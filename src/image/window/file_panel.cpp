@@ -1,15 +1,19 @@
 // The file panel's controls.
 #include "image/window/file_panel.h"
 
+#include <utility>
+
+#include "ui/command.h"
 #include "ui/controls.h"
 #include "ui/glyphs.h"
+#include "ui/palette.h"
 
 FilePanel::FilePanel(QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("PaFile"));
   setGeometry(658, 626, 192, 66);
   setFrameStyle(QFrame::Panel | QFrame::Raised);
   QPalette p = palette();
-  p.setColor(QPalette::Window, QColor(255, 244, 217));
+  p.setColor(QPalette::Window, palette::PanelCream);
   setPalette(p);
   setAutoFillBackground(true);
 
@@ -31,6 +35,16 @@ FilePanel::FilePanel(QWidget* parent) : QFrame(parent) {
   Edit1->setReadOnly(true);
   Edit1->setFont(CaptionFont());
   QPalette cream = Edit1->palette();
-  cream.setColor(QPalette::Base, QColor(255, 251, 240));
+  cream.setColor(QPalette::Base, palette::FieldCream);
   Edit1->setPalette(cream);
 }
+
+void FilePanel::ConnectCommands(Commands commands) {
+  ConnectCommand(SpBLoad, &QToolButton::clicked, std::move(commands.open));
+  ConnectCommand(SpeedButton5, &QToolButton::clicked, std::move(commands.save));
+  ConnectCommand(CheckBox1, &QCheckBox::toggled, std::move(commands.stretch), PutBackToggle(CheckBox1));
+}
+
+void FilePanel::ShowFileName(const QString& name) { Edit1->setText(name); }
+
+void FilePanel::ShowFileTip(const QString& tip) { Edit1->setToolTip(tip); }

@@ -2,6 +2,8 @@
 // (SpeedButton5), "Stretch" (CheckBox1) and the file name Edit1.
 #pragma once
 
+#include <functional>
+
 #include <QCheckBox>
 #include <QFrame>
 #include <QLineEdit>
@@ -11,8 +13,21 @@ class FilePanel : public QFrame {
   Q_OBJECT
 
  public:
-  explicit FilePanel(QWidget* parent);
+  // What the panel's controls start, each as a command.
+  struct Commands {
+    std::function<void()> open;               // SpBLoad
+    std::function<void()> save;               // SpeedButton5
+    std::function<void(bool on)> stretch;     // CheckBox1
+  };
 
+  explicit FilePanel(QWidget* parent);
+  void ConnectCommands(Commands commands);
+
+  // Edit1: the file's name, and its tooltip.
+  void ShowFileName(const QString& name);
+  void ShowFileTip(const QString& tip);
+
+ private:
   QToolButton* SpBLoad;
   QToolButton* SpeedButton5;
   QCheckBox* CheckBox1;

@@ -1,15 +1,19 @@
 // The top bar's buttons and fields.
 #include "image/window/image_bar.h"
 
+#include <utility>
+
+#include "ui/command.h"
 #include "ui/controls.h"
 #include "ui/glyphs.h"
+#include "ui/palette.h"
 
 ImageBar::ImageBar(QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("Pa03"));
   setGeometry(658, 0, 284, 34);
   setFrameStyle(QFrame::Panel | QFrame::Raised);
   QPalette p = palette();
-  p.setColor(QPalette::Window, QColor(253, 211, 134));
+  p.setColor(QPalette::Window, palette::BarOrange);
   setPalette(p);
   setAutoFillBackground(true);
 
@@ -33,8 +37,21 @@ ImageBar::ImageBar(QWidget* parent) : QFrame(parent) {
                              QStringLiteral(" Histogramme "));
   SpdHisto->setIcon(Glyph(GlyphKind::Histogram));
 
-  PaNbre = MakeCaptionPanel(this, "PaNbre", QRect(184, 6, 94, 22), QColor(255, 251, 240));
+  PaNbre = MakeCaptionPanel(this, "PaNbre", QRect(184, 6, 94, 22), palette::FieldCream);
   QPalette blue = PaNbre->palette();
-  blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
+  blue.setColor(QPalette::WindowText, palette::CounterBlue);
   PaNbre->setPalette(blue);
+}
+
+void ImageBar::ConnectCommands(Commands commands) {
+  // A refused CkMem goes back to what it says the program does.
+  ConnectCommand(SpdImg0, &QToolButton::clicked, std::move(commands.recall));
+  ConnectCommand(SpdMem, &QToolButton::clicked, std::move(commands.memorise));
+  ConnectCommand(CkMem, &QCheckBox::toggled, std::move(commands.autoMemorise), PutBackToggle(CkMem));
+  ConnectCommand(SpdHisto, &QToolButton::clicked, std::move(commands.histogram));
+}
+
+void ImageBar::ShowAutoMemorise(bool on) {
+  CkMem->setText(on ? QStringLiteral("On") : QStringLiteral("Off"));
+  SpdMem->setEnabled(!on);
 }

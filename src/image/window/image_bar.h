@@ -3,6 +3,8 @@
 // colour-word field PaNbre. None of it is locked during an operation.
 #pragma once
 
+#include <functional>
+
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
@@ -12,8 +14,25 @@ class ImageBar : public QFrame {
   Q_OBJECT
 
  public:
-  explicit ImageBar(QWidget* parent);
+  // What the bar's controls start, each as a command.
+  struct Commands {
+    std::function<void()> recall;                // SpdImg0
+    std::function<void()> memorise;              // SpdMem
+    std::function<void(bool on)> autoMemorise;   // CkMem
+    std::function<void()> histogram;             // SpdHisto
+  };
 
+  explicit ImageBar(QWidget* parent);
+  void ConnectCommands(Commands commands);
+
+  // CkMem checked.
+  bool AutoMemoriseOn() const { return CkMem->isChecked(); }
+  // CkMem's caption, "On" or "Off"; SpdMem is of use only while it is off.
+  void ShowAutoMemorise(bool on);
+  // PaNbre, where the inspector writes the colour word.
+  QLabel* ColourWordField() const { return PaNbre; }
+
+ private:
   QToolButton* SpdImg0;
   QToolButton* SpdMem;
   QCheckBox* CkMem;

@@ -10,6 +10,9 @@
 #include "ui/pointer.h"
 #include "ui/surface.h"
 
+// The core fills where the picture does not reach with the panel's own grey.
+static_assert(PanelGreyWord == palette::PictureGreyRgb);
+
 namespace {
 
 QImage AsSurface(const QImage& image) {

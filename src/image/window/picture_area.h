@@ -13,6 +13,8 @@
 #include <QPointF>
 #include <QWidget>
 
+#include "ui/palette.h"
+
 class PictureArea : public QWidget {
   Q_OBJECT
 
@@ -60,7 +62,7 @@ class PictureArea : public QWidget {
   // at the next event pump.
   void RepaintShown(int w, int h);
 
-  static constexpr QRgb PanelGrey = 0xFFD2D2D2;  // R = G = B = 210
+  static constexpr QRgb PanelGrey = palette::PictureGreyRgb;
 
  signals:
   // The pointer's place over the area in logical pixels, for the inspector.

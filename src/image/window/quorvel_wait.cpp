@@ -8,6 +8,7 @@
 
 #include "image/frame.h"
 #include "ui/controls.h"
+#include "ui/palette.h"
 
 namespace {
 QColor FromWord(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
@@ -38,7 +39,7 @@ TWdWait::TWdWait(QWidget* mainWindow)
       main_(mainWindow) {
   setObjectName(QStringLiteral("WdWait"));
   setFixedSize(424, 24);
-  QFrame* panel = MakePanel(this, "Panel1", QRect(0, 0, 424, 24), QColor(255, 251, 240));
+  QFrame* panel = MakePanel(this, "Panel1", QRect(0, 0, 424, 24), palette::FieldCream);
   for (int k = 1; k <= ProgressCells; ++k) cells_[k - 1] = new ProgressCellWidget(panel, k);
   repaintTimer_.setSingleShot(true);
   connect(&repaintTimer_, &QTimer::timeout, this, [this] { RepaintChangedCells(); });

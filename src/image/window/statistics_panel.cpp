@@ -4,25 +4,26 @@
 #include <QFontMetrics>
 
 #include "ui/controls.h"
+#include "ui/palette.h"
 
 StatisticsPanel::StatisticsPanel(QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("Pa02"));
   setGeometry(0, 0, 658, 34);
   setFrameStyle(QFrame::Panel | QFrame::Raised);
   QPalette p = palette();
-  p.setColor(QPalette::Window, QColor(253, 211, 134));
+  p.setColor(QPalette::Window, palette::BarOrange);
   setPalette(p);
   setAutoFillBackground(true);
 
-  const QColor field(255, 251, 240);
+  const QColor field = palette::FieldCream;
   la_ = Value("PaLa", QStringLiteral("L"), 38, field);
   ha_ = Value("PaHa", QStringLiteral("H"), 38, field);
   x_ += 6;
   lumRgb_ = Value("PaLumRGB", QStringLiteral("Lumiance sRGB"), 34, field);
   lumHsl_ = Value("PaLumHSL", QStringLiteral("Lum.HSL"), 34, field);
-  moyR_ = Value("PaMoyR", QStringLiteral("moyR"), 34, QColor(255, 200, 200));
-  moyG_ = Value("PaMoyG", QStringLiteral("moyG"), 34, QColor(200, 255, 200));
-  moyB_ = Value("PaMoyB", QStringLiteral("moyB"), 34, QColor(200, 220, 255));
+  moyR_ = Value("PaMoyR", QStringLiteral("moyR"), 34, palette::MeanRed);
+  moyG_ = Value("PaMoyG", QStringLiteral("moyG"), 34, palette::MeanGreen);
+  moyB_ = Value("PaMoyB", QStringLiteral("moyB"), 34, palette::MeanBlue);
   moyY_ = Value("PaMoyY", QStringLiteral("moyY"), 34, field);
 }
 

@@ -8,11 +8,10 @@
 
 #include "colour/converter_state.h"
 #include "ui/controls.h"
+#include "ui/palette.h"
 #include "ui/surface.h"
 
 namespace {
-
-const QColor kPanelCream(255, 244, 217);
 
 QColor FromWord(uint32_t word) { return QColor(int(word & 0xFF), int(word >> 8 & 0xFF), int(word >> 16 & 0xFF)); }
 
@@ -42,7 +41,7 @@ ZoomGrid::ZoomGrid(QWidget* parent) : QFrame(parent) {
   setGeometry(2, 112, 188, 188);
   setFrameStyle(QFrame::Panel | QFrame::Raised);
   QPalette cream = palette();
-  cream.setColor(QPalette::Window, kPanelCream);
+  cream.setColor(QPalette::Window, palette::PanelCream);
   setPalette(cream);
   setAutoFillBackground(true);
 }
@@ -66,7 +65,7 @@ InspectorPanel::InspectorPanel(QWidget* pa10, QLabel* paNbre, Sources sources)
   setGeometry(0, 0, pa10->width(), 300);
 
   // Three columns of label and field over five rows.
-  PaXY = MakePanel(this, "PaXY", QRect(2, 2, 188, 108), kPanelCream);
+  PaXY = MakePanel(this, "PaXY", QRect(2, 2, 188, 108), palette::PanelCream);
   const struct {
     QLineEdit** field;
     const char* name;
@@ -88,7 +87,7 @@ InspectorPanel::InspectorPanel(QWidget* pa10, QLabel* paNbre, Sources sources)
     // The sunken box is drawn by a plain frame behind a frameless field: the
     // style's own edit frame costs more to repaint than the rest of a move.
     const QRect box(left + labelWidth, top, 60 - labelWidth, 18);
-    MakePanel(PaXY, "", box, Qt::white, Bevel::Lowered);
+    MakePanel(PaXY, "", box, palette::White, Bevel::Lowered);
     auto* field = new QLineEdit(PaXY);
     field->setObjectName(QString::fromLatin1(fields[i].name));
     field->setGeometry(box.adjusted(1, 1, -1, -1));

@@ -74,15 +74,14 @@ class InspectorPanel : public QWidget {
   // The colour cell (r, c) shows, r and c in 1..9.
   uint32_t CellColour(int32_t r, int32_t c) const { return cellPanels_[size_t((r - 1) * 9 + (c - 1))]->Colour(); }
 
-  QFrame* PaXY;
-  QLineEdit *EdX, *EdY, *EdR, *EdG, *EdB, *EdH, *EdS, *EdL;
-  QLineEdit *EdXx, *EdYx, *EdZx, *EdLe, *EdAe, *EdBe, *EdLum;
-  ZoomGrid* PaZoom;
-
  private:
   InspectedPicture Picture(int32_t source) const;
   void InspectLatest();
 
+  QFrame* PaXY;
+  QLineEdit *EdX, *EdY, *EdR, *EdG, *EdB, *EdH, *EdS, *EdL;
+  QLineEdit *EdXx, *EdYx, *EdZx, *EdLe, *EdAe, *EdBe, *EdLum;
+  ZoomGrid* PaZoom;
   QLabel* paNbre_;
   Sources sources_;
   std::array<ZoomCell*, 81> cellPanels_{};

@@ -6,8 +6,8 @@
 #include <QPainter>
 
 #include "colour/chromaticity.h"
-#include "image/frame.h"
 #include "image/window/picture_area.h"
+#include "synth/chromaticity_planes.h"
 #include "ui/surface.h"
 
 namespace {
@@ -36,23 +36,30 @@ std::vector<uint32_t> TitledSurface(int32_t wd, int32_t hd, const char* title) {
   return words;
 }
 
+// The plot over the titled surface, shown on the picture area; its last
+// column and row keep what they showed.
+class TitledDiagram final : public ChromaticityPlanes {
+ public:
+  TitledDiagram(int32_t kind, PictureArea& picture)
+      : ChromaticityPlanes(kind, DiagramThreads()), kind_(kind), picture_(picture) {}
+
+ private:
+  void StartSurface(std::vector<uint32_t>& words, int32_t wd, int32_t hd) override {
+    words = TitledSurface(wd, hd, ChromaticityKindTable[kind_ - 1].title);
+    DrawSpectralLocus(words.data(), wd, hd);
+  }
+  void Show(const std::vector<uint32_t>& words, int32_t wd, int32_t hd) override {
+    picture_.ShowSurface(SurfaceFromWords(words.data(), wd, hd));
+  }
+
+  int32_t kind_;
+  PictureArea& picture_;
+};
+
 }  // namespace
 
 void DrawChromaticityDiagram(FrameHost& host, PictureArea& picture, int32_t kind) {
-  if (kind < 1 || kind > 3) return;
-  host.SetControlsEnabled(false);
-  const int32_t wd = host.ImageWidth() - 1, hd = host.ImageHeight() - 1;
-  ProgressStart(host);
-  host.ShowProgress();
-  const bool drawable = wd > 0 && hd > 0;
-  std::vector<uint32_t> words;
-  if (drawable) {
-    words = TitledSurface(wd, hd, ChromaticityKindTable[kind - 1].title);
-    DrawSpectralLocus(words.data(), wd, hd);
-  }
-  PlotChromaticity(host, kind, words.data(), drawable ? wd : 0, drawable ? hd : 0);
-  // The last column and row of the picture keep what they showed.
-  if (drawable) picture.ShowSurface(SurfaceFromWords(words.data(), wd, hd));
-  host.HideProgress();
-  host.SetControlsEnabled(true);
+  if (kind < 1 || kind > 3) return;  // the title table has three rows
+  TitledDiagram job(kind, picture);
+  RunChromaticityDiagram(host, job);
 }

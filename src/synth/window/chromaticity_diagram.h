@@ -1,7 +1,7 @@
-// The menu's chromaticity diagrams over the picture area: the window's part
-// of the plot (the surface, its title, the progress window and the locked
-// panels). The diagram is drawn on the picture area only: the image buffers,
-// the statistics and the memorised image are left as they were.
+// The menu's chromaticity diagrams over the picture area: the plot's job
+// with the window's part (the surface's title, shown on the picture area).
+// The diagram is drawn on the picture area only: the image buffers, the
+// statistics and the memorised image are left as they were.
 #pragma once
 
 #include <cstdint>
