@@ -444,12 +444,21 @@ constexpr bool QuotientProductHolds(uint32_t largest) {
 }
 static_assert(QuotientProductHolds<100>(25500) && QuotientProductHolds<50>(12750));
 
+// `divisor` holds D in every lane: a register, not a constant, so that the
+// remainder takes one multiplication rather than the compiler's chain of
+// shifts and additions for a constant factor.
 template <uint32_t D, typename U>
-inline void RoundedQuotient(const U& n, U& q) {
+inline void RoundedQuotient(const U& n, const U& divisor, U& q) {
   const U m = n + uint16_t(D / 2);
   MultiplyHigh(m, U{} + uint16_t(kQuotientFactor), q);
   q >>= QuotientShift<D>();
-  q &= ~(U(m == q * uint16_t(D)) & 1);
+  q &= ~(U(m == q * divisor) & 1);
+}
+// D in every lane, kept from the optimiser's view of its value.
+template <typename U>
+inline void OpaqueLanes(U& v, uint16_t value) {
+  v = U{} + value;
+  __asm__("" : "+m"(v));
 }
 
 // The ramp's sector k = (H - 1) / 60 (0 for H = 0), as the top half of
@@ -505,8 +514,14 @@ constexpr RampEnds kRampEnds = MakeRampEnds();
 template <typename U>
 inline void MendExceptions(U& channel, const U& u, const U& l256) {
   const U key = l256 + u;
-  for (int32_t i = 0; i < LightnessExceptionCount; ++i)
-    channel += U(key == uint16_t(kLightnessExceptions.key[i])) & uint16_t(kLightnessExceptions.step[i]);
+  // A comparison gives -1 where it holds: a step of +1 subtracts it.
+  for (int32_t i = 0; i < LightnessExceptionCount; ++i) {
+    const U at = U(key == uint16_t(kLightnessExceptions.key[i]));
+    if (kLightnessExceptions.step[i] > 0)
+      channel -= at;
+    else
+      channel += at;
+  }
 }
 
 // HslToRgb on N lanes of 16 bits: the ramp's three channels, their
@@ -530,6 +545,9 @@ inline void HslToRgbLanes(const int32_t* h, const int32_t* s, const int32_t* l, 
     LoadLanes(lowEnds[j], kRampEnds.low + 64 * j);
     LoadLanes(highEnds[j], kRampEnds.high + 64 * j);
   }
+  U hundred, fifty;
+  OpaqueLanes(hundred, 100);
+  OpaqueLanes(fifty, 50);
   int32_t i = 0;
   for (; i + N <= n; i += N) {
     U hv, sv, lv;
@@ -549,14 +567,14 @@ inline void HslToRgbLanes(const int32_t* h, const int32_t* s, const int32_t* l, 
     U lowU, middleU, highU;
     LookUpBytes(lowEnds, sv, lowU);
     LookUpBytes(highEnds, sv, highU);
-    RoundedQuotient<100>(U(uint16_t(12800) - (sv << 7) + mid * sv), middleU);
+    RoundedQuotient<100>(U(uint16_t(12800) - (sv << 7) + mid * sv), hundred, middleU);
     // The lightness stage: 255 (l - 50) + (100 - l) u from 50 up, l u below.
-    const U above = lv > 50 ? lv - uint16_t(50) : U{};
+    const U above = (lv > 50 ? lv : U{} + uint16_t(50)) - uint16_t(50);
     const U offset = uint16_t(255) * above, scale = lv - (above << 1), l256 = lv << 8;
     U low, middle, high;
-    RoundedQuotient<50>(U(lowU * scale + offset), low);
-    RoundedQuotient<50>(U(middleU * scale + offset), middle);
-    RoundedQuotient<50>(U(highU * scale + offset), high);
+    RoundedQuotient<50>(U(lowU * scale + offset), fifty, low);
+    RoundedQuotient<50>(U(middleU * scale + offset), fifty, middle);
+    RoundedQuotient<50>(U(highU * scale + offset), fifty, high);
     MendExceptions(middle, middleU, l256);
     MendExceptions(high, highU, l256);
     U lowAt, middleAt, highAt;

@@ -55,33 +55,11 @@ inline void StoreLanes(void* to, const V& v) {
 #if defined(__x86_64__)
 
 // Bit k set where lane k of a comparison's result is all ones.
-__attribute__((target("avx2"))) inline uint32_t LaneBits(const Lanes<uint32_t, 4>& m) {
-  return uint32_t(_mm_movemask_ps(_mm_castsi128_ps(__m128i(m))));
-}
 __attribute__((target("avx2"))) inline uint32_t LaneBits(const Lanes<uint32_t, 8>& m) {
   return uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(__m256i(m))));
 }
 __attribute__((target("avx512f"))) inline uint32_t LaneBits(const Lanes<uint32_t, 16>& m) {
   return _mm512_test_epi32_mask(__m512i(m), __m512i(m));
-}
-
-// Each lane rounded to the nearest whole number, ties to even (the default
-// rounding mode's std::rint).
-__attribute__((target("avx2"))) inline void RoundLanes(const Lanes<double, 4>& v, Lanes<double, 4>& out) {
-  out = Lanes<double, 4>(_mm256_round_pd(__m256d(v), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
-}
-__attribute__((target("avx512f"))) inline void RoundLanes(const Lanes<double, 8>& v, Lanes<double, 8>& out) {
-  out = Lanes<double, 8>(_mm512_roundscale_pd(__m512d(v), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
-}
-
-// The low byte of each lane, to consecutive bytes; the lanes hold 0..255.
-__attribute__((target("avx2"))) inline void StoreLowBytes(uint8_t* to, const Lanes<int32_t, 4>& v) {
-  const __m128i words = _mm_packus_epi32(__m128i(v), __m128i(v));
-  const int32_t four = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
-  std::memcpy(to, &four, 4);
-}
-__attribute__((target("avx512f,avx512vl"))) inline void StoreLowBytes(uint8_t* to, const Lanes<int32_t, 8>& v) {
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm256_cvtepi32_epi8(__m256i(v)));
 }
 
 // out[k] = table[index[k] mod N] for each lane: a table of up to N words

@@ -17,11 +17,22 @@
 #include <vector>
 
 #include "colour/hsl.h"
-#include "colour/lanes.h"
 #include "colour/round.h"
 #include "image/pixel.h"
 #include "image/record_rows.h"
 
+#if defined(__x86_64__)
+// GCC 12 takes the intrinsics' own "undefined" start values for unset
+// variables (its bug 105593); the values are never read.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include <immintrin.h>
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
 
 uint8_t ConvolvedByte(const WindowSum& sum, int32_t c0, double amplitude, ConvolutionLevel level) {
   double out;
@@ -101,118 +112,195 @@ void OutputBytesPlain(const int32_t* t, const int32_t* hi, const int32_t* lo, co
                                                          own[x], amplitude, level);
 }
 
-// One row's running sums and their extremes over N lanes of Sum, Blocks
-// blocks of N columns at a time: the blocks go through the taps together, so
-// that each block's chain of additions waits less on the other's. The sums
-// are stored as 32-bit values. Loads and stores run up to Blocks N - 1
-// columns past w, within kSlack.
-template <typename Sum, int N, int Blocks>
-inline void SumBlocks(const uint8_t* base, const Tap* taps, int32_t n, int32_t x, const Lanes<Sum, N>* k,
-                      int32_t* tt, int32_t* hi, int32_t* lo) {
-  using S = Lanes<Sum, N>;
-  S t[Blocks] = {}, mx[Blocks] = {}, mn[Blocks] = {};
-  for (int32_t i = 0; i < n; ++i)
-    for (int32_t b = 0; b < Blocks; ++b) {
-      Lanes<uint8_t, N> v;
-      LoadLanes(v, base + taps[i].offset + x + b * N);
-      t[b] += __builtin_convertvector(v, S) * k[i];  // within Sum: the kernel was measured for it
-      mx[b] = mx[b] > t[b] ? mx[b] : t[b];
-      mn[b] = mn[b] < t[b] ? mn[b] : t[b];
-    }
-  for (int32_t b = 0; b < Blocks; ++b) {
-    using Wide = Lanes<int32_t, N>;
-    StoreLanes(tt + x + b * N, __builtin_convertvector(t[b], Wide));
-    StoreLanes(hi + x + b * N, __builtin_convertvector(mx[b], Wide));
-    StoreLanes(lo + x + b * N, __builtin_convertvector(mn[b], Wide));
+#if defined(__x86_64__)
+
+#define QUORVEL_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl")))
+#define QUORVEL_AVX2 __attribute__((target("avx2")))
+
+// A block's sums, maximum and minimum as 32-bit values.
+QUORVEL_AVX512 inline void Store16Avx512(int32_t* tt, int32_t* hi, int32_t* lo, int32_t x, __m512i t,
+                                         __m512i mx, __m512i mn) {
+  for (auto [to, from] : {std::pair{tt, t}, std::pair{hi, mx}, std::pair{lo, mn}}) {
+    _mm512_storeu_si512(to + x, _mm512_cvtepi16_epi32(_mm512_castsi512_si256(from)));
+    _mm512_storeu_si512(to + x + 16, _mm512_cvtepi16_epi32(_mm512_extracti64x4_epi64(from, 1)));
   }
 }
 
-// Sixteen-bit sums where the kernel keeps every partial sum within 16 bits
-// (twice the lanes), 32-bit ones otherwise; pairs of blocks while two fit.
-template <typename Sum, int N>
-inline void RowSumsLanes(const uint8_t* base, const Tap* taps, int32_t n, int32_t w, int32_t* tt, int32_t* hi,
-                         int32_t* lo) {
-  Lanes<Sum, N> k[KernelCells];
-  for (int32_t i = 0; i < n; ++i) k[i] = Lanes<Sum, N>{} + Sum(taps[i].k);
+// Thirty-two 16-bit lanes: the kernel keeps every partial sum within 16 bits.
+// Two blocks go through the taps together, so that each block's chain of
+// additions waits less on the other's.
+QUORVEL_AVX512 void RowSums16Avx512(const uint8_t* base, const Tap* taps, int32_t n, int32_t w, int32_t* tt,
+                                    int32_t* hi, int32_t* lo) {
+  __m512i k[KernelCells];
+  for (int32_t i = 0; i < n; ++i) k[i] = _mm512_set1_epi16(int16_t(taps[i].k));
   int32_t x = 0;
-  for (; x + N < w; x += 2 * N) SumBlocks<Sum, N, 2>(base, taps, n, x, k, tt, hi, lo);
-  for (; x < w; x += N) SumBlocks<Sum, N, 1>(base, taps, n, x, k, tt, hi, lo);
-}
-
-// N output bytes at a time; the lanes take the scalar steps of
-// ConvolvedByte in order. The loop waits on the divider, so it also asks
-// for the buffer records of a coming row, `ahead` being its column 0 (or
-// none): asked for here, they arrive while the row computes instead of while
-// it reads or stores.
-template <int N>
-inline void OutputBytesLanes(const int32_t* t, const int32_t* hi, const int32_t* lo, const uint8_t* own,
-                             double amplitude, ConvolutionLevel level, int32_t w, uint8_t* out, const PixelRec* ahead) {
-  using I = Lanes<int32_t, N>;
-  using D = Lanes<double, N>;
-  using Mask = Lanes<int64_t, N>;
-  const double factor = level == ConvolutionLevel::AddedToPixel ? 0.5 : 3.0;
-  for (int32_t x = 0; x < w; x += N) {
-    if (ahead && x + N <= w)
-      for (int32_t j = 0; j < N; ++j) __builtin_prefetch(ahead + size_t(x + j) * MaxSide, 0, 2);
-    I ti, hii, loi;
-    LoadLanes(ti, t + x);
-    LoadLanes(hii, hi + x);
-    LoadLanes(loi, lo + x);
-    // |P|: Pmax above zero, -Pmin below it; at T = 0 the response is 0 either way.
-    const I above = ti > 0, nonzero = ti != 0;
-    const I p = above ? hii : -loi;
-    const Mask aboveWide = __builtin_convertvector(above, Mask), nonzeroWide = __builtin_convertvector(nonzero, Mask);
-    // Where the last tap left the sum at its extreme, 255 T / |T| is exactly
-    // 255 or -255; a block made only of such lanes (every window of a kernel
-    // without negative taps) needs no division.
-    const I extreme = ti == (above ? hii : loi);
-    D v;
-    if (LaneBits(Lanes<uint32_t, N>(nonzero & ~extreme)) == 0)
-      v = nonzeroWide ? (aboveWide ? D{} + 255.0 : D{} - 255.0) : D{};
-    else  // 0 / 0 where T = 0 and Pmin = 0, cleared with the other T = 0 lanes.
-      v = nonzeroWide ? 255.0 * __builtin_convertvector(ti, D) / __builtin_convertvector(p, D) : D{};
-    D o = v * amplitude * factor;
-    if (level == ConvolutionLevel::AddedToPixel) {
-      Lanes<uint8_t, N> c0;
-      LoadLanes(c0, own + x);
-      o = o + __builtin_convertvector(c0, D);
+  for (; x + 32 < w; x += 64) {
+    __m512i t0 = _mm512_setzero_si512(), mx0 = t0, mn0 = t0, t1 = t0, mx1 = t0, mn1 = t0;
+    for (int32_t i = 0; i < n; ++i) {
+      const uint8_t* src = base + taps[i].offset + x;
+      const __m512i v0 = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)));
+      const __m512i v1 = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 32)));
+      t0 = _mm512_add_epi16(t0, _mm512_mullo_epi16(v0, k[i]));
+      t1 = _mm512_add_epi16(t1, _mm512_mullo_epi16(v1, k[i]));
+      mx0 = _mm512_max_epi16(mx0, t0);
+      mx1 = _mm512_max_epi16(mx1, t1);
+      mn0 = _mm512_min_epi16(mn0, t0);
+      mn1 = _mm512_min_epi16(mn1, t1);
     }
-    D r;
-    RoundLanes(o, r);
-    // Not above 0, NaN included, is 0.
-    r = r > 0.0 ? r : D{};
-    r = r > 255.0 ? D{} + 255.0 : r;
-    StoreLowBytes(out + x, __builtin_convertvector(r, I));
+    Store16Avx512(tt, hi, lo, x, t0, mx0, mn0);
+    Store16Avx512(tt, hi, lo, x + 32, t1, mx1, mn1);
+  }
+  for (; x < w; x += 32) {
+    __m512i t = _mm512_setzero_si512(), mx = t, mn = t;
+    for (int32_t i = 0; i < n; ++i) {
+      const __m512i v = _mm512_cvtepu8_epi16(
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + taps[i].offset + x)));
+      t = _mm512_add_epi16(t, _mm512_mullo_epi16(v, k[i]));
+      mx = _mm512_max_epi16(mx, t);
+      mn = _mm512_min_epi16(mn, t);
+    }
+    Store16Avx512(tt, hi, lo, x, t, mx, mn);
   }
 }
 
-#if defined(QUORVEL_LANES)
-QUORVEL_LANES_AVX512 void RowSums16Avx512(const uint8_t* base, const Tap* taps, int32_t n, int32_t w,
-                                          int32_t* tt, int32_t* hi, int32_t* lo) {
-  RowSumsLanes<int16_t, 32>(base, taps, n, w, tt, hi, lo);
+QUORVEL_AVX512 void RowSums32Avx512(const uint8_t* base, const Tap* taps, int32_t n, int32_t w, int32_t* tt,
+                                    int32_t* hi, int32_t* lo) {
+  __m512i k[KernelCells];
+  for (int32_t i = 0; i < n; ++i) k[i] = _mm512_set1_epi32(taps[i].k);
+  for (int32_t x = 0; x < w; x += 16) {
+    __m512i t = _mm512_setzero_si512(), mx = t, mn = t;
+    for (int32_t i = 0; i < n; ++i) {
+      const __m512i v = _mm512_cvtepu8_epi32(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + taps[i].offset + x)));
+      t = _mm512_add_epi32(t, _mm512_mullo_epi32(v, k[i]));
+      mx = _mm512_max_epi32(mx, t);
+      mn = _mm512_min_epi32(mn, t);
+    }
+    _mm512_storeu_si512(tt + x, t);
+    _mm512_storeu_si512(hi + x, mx);
+    _mm512_storeu_si512(lo + x, mn);
+  }
 }
-QUORVEL_LANES_AVX512 void RowSums32Avx512(const uint8_t* base, const Tap* taps, int32_t n, int32_t w,
-                                          int32_t* tt, int32_t* hi, int32_t* lo) {
-  RowSumsLanes<int32_t, 16>(base, taps, n, w, tt, hi, lo);
+
+// Eight output bytes at a time; the lanes take the scalar steps in order.
+// The loop waits on the divider, so it also asks for the buffer records of a
+// coming row, `ahead` being its column 0 (or none): asked for here, they
+// arrive while the row computes instead of while it reads or stores.
+QUORVEL_AVX512 void OutputBytesAvx512(const int32_t* t, const int32_t* hi, const int32_t* lo,
+                                      const uint8_t* own, double amplitude, ConvolutionLevel level, int32_t w,
+                                      uint8_t* out, const PixelRec* ahead) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m512d k255 = _mm512_set1_pd(255.0), minus255 = _mm512_set1_pd(-255.0), amp = _mm512_set1_pd(amplitude),
+                factor = _mm512_set1_pd(level == ConvolutionLevel::AddedToPixel ? 0.5 : 3.0),
+                top = _mm512_set1_pd(255.0), none = _mm512_setzero_pd();
+  for (int32_t x = 0; x < w; x += 8) {
+    if (ahead && x + 8 <= w)
+      for (int32_t j = 0; j < 8; ++j) __builtin_prefetch(ahead + size_t(x + j) * MaxSide, 0, 2);
+    const __m256i ti = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + x));
+    const __m256i hii = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hi + x));
+    const __m256i loi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lo + x));
+    // |P|: Pmax above zero, -Pmin below it; at T = 0 the response is 0 either way.
+    const __mmask8 above = _mm256_cmpgt_epi32_mask(ti, zero);
+    const __mmask8 nonzero = _mm256_cmpneq_epi32_mask(ti, zero);
+    const __m256i p = _mm256_mask_blend_epi32(above, _mm256_sub_epi32(zero, loi), hii);
+    // Where the last tap left the sum at its extreme, 255 T / |T| is exactly
+    // 255 or -255; a block made only of such lanes (every window of a
+    // kernel without negative taps) needs no division.
+    const __mmask8 extreme = _mm256_cmpeq_epi32_mask(ti, _mm256_mask_blend_epi32(above, loi, hii));
+    const __m512d v =
+        (nonzero & ~extreme) == 0
+            ? _mm512_maskz_mov_pd(nonzero, _mm512_mask_blend_pd(above, minus255, k255))
+            : _mm512_maskz_div_pd(nonzero, _mm512_mul_pd(k255, _mm512_cvtepi32_pd(ti)), _mm512_cvtepi32_pd(p));
+    __m512d o = _mm512_mul_pd(_mm512_mul_pd(v, amp), factor);
+    if (level == ConvolutionLevel::AddedToPixel) {
+      const __m128i c0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(own + x));
+      o = _mm512_add_pd(o, _mm512_cvtepi32_pd(_mm256_cvtepu8_epi32(c0)));
+    }
+    __m512d r = _mm512_roundscale_pd(o, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    // Not above 0, NaN included, is 0.
+    r = _mm512_min_pd(_mm512_mask_mov_pd(none, _mm512_cmp_pd_mask(r, none, _CMP_GT_OQ), r), top);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm256_cvtepi32_epi8(_mm512_cvtpd_epi32(r)));
+  }
 }
-QUORVEL_LANES_AVX512 void OutputBytesAvx512(const int32_t* t, const int32_t* hi, const int32_t* lo,
-                                            const uint8_t* own, double amplitude, ConvolutionLevel level, int32_t w,
-                                            uint8_t* out, const PixelRec* ahead) {
-  OutputBytesLanes<8>(t, hi, lo, own, amplitude, level, w, out, ahead);
+
+QUORVEL_AVX2 void RowSums16Avx2(const uint8_t* base, const Tap* taps, int32_t n, int32_t w, int32_t* tt,
+                                int32_t* hi, int32_t* lo) {
+  __m256i k[KernelCells];
+  for (int32_t i = 0; i < n; ++i) k[i] = _mm256_set1_epi16(int16_t(taps[i].k));
+  for (int32_t x = 0; x < w; x += 16) {
+    __m256i t = _mm256_setzero_si256(), mx = t, mn = t;
+    for (int32_t i = 0; i < n; ++i) {
+      const __m256i v = _mm256_cvtepu8_epi16(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + taps[i].offset + x)));
+      t = _mm256_add_epi16(t, _mm256_mullo_epi16(v, k[i]));
+      mx = _mm256_max_epi16(mx, t);
+      mn = _mm256_min_epi16(mn, t);
+    }
+    for (auto [to, from] : {std::pair{tt, t}, std::pair{hi, mx}, std::pair{lo, mn}}) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + x), _mm256_cvtepi16_epi32(_mm256_castsi256_si128(from)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + x + 8),
+                          _mm256_cvtepi16_epi32(_mm256_extracti128_si256(from, 1)));
+    }
+  }
 }
-QUORVEL_LANES_AVX2 void RowSums16Avx2(const uint8_t* base, const Tap* taps, int32_t n, int32_t w, int32_t* tt,
-                                      int32_t* hi, int32_t* lo) {
-  RowSumsLanes<int16_t, 16>(base, taps, n, w, tt, hi, lo);
+
+QUORVEL_AVX2 void RowSums32Avx2(const uint8_t* base, const Tap* taps, int32_t n, int32_t w, int32_t* tt,
+                                int32_t* hi, int32_t* lo) {
+  __m256i k[KernelCells];
+  for (int32_t i = 0; i < n; ++i) k[i] = _mm256_set1_epi32(taps[i].k);
+  for (int32_t x = 0; x < w; x += 8) {
+    __m256i t = _mm256_setzero_si256(), mx = t, mn = t;
+    for (int32_t i = 0; i < n; ++i) {
+      const __m256i v = _mm256_cvtepu8_epi32(
+          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + taps[i].offset + x)));
+      t = _mm256_add_epi32(t, _mm256_mullo_epi32(v, k[i]));
+      mx = _mm256_max_epi32(mx, t);
+      mn = _mm256_min_epi32(mn, t);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(tt + x), t);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(hi + x), mx);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lo + x), mn);
+  }
 }
-QUORVEL_LANES_AVX2 void RowSums32Avx2(const uint8_t* base, const Tap* taps, int32_t n, int32_t w, int32_t* tt,
-                                      int32_t* hi, int32_t* lo) {
-  RowSumsLanes<int32_t, 8>(base, taps, n, w, tt, hi, lo);
+
+QUORVEL_AVX2 void OutputBytesAvx2(const int32_t* t, const int32_t* hi, const int32_t* lo, const uint8_t* own,
+                                  double amplitude, ConvolutionLevel level, int32_t w, uint8_t* out) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m256d k255 = _mm256_set1_pd(255.0), minus255 = _mm256_set1_pd(-255.0), amp = _mm256_set1_pd(amplitude),
+                factor = _mm256_set1_pd(level == ConvolutionLevel::AddedToPixel ? 0.5 : 3.0),
+                top = _mm256_set1_pd(255.0), none = _mm256_setzero_pd();
+  for (int32_t x = 0; x < w; x += 4) {
+    const __m128i ti = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + x));
+    const __m128i hii = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi + x));
+    const __m128i loi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lo + x));
+    const __m128i above = _mm_cmpgt_epi32(ti, zero);
+    const __m128i p = _mm_blendv_epi8(_mm_sub_epi32(zero, loi), hii, above);
+    const __m256d td = _mm256_cvtepi32_pd(ti);
+    const __m256d nonzero = _mm256_cmp_pd(td, none, _CMP_NEQ_OQ);
+    // As in the sixteen-lane form: lanes at their extreme give +-255 exactly.
+    const __m128i extreme = _mm_cmpeq_epi32(ti, _mm_blendv_epi8(loi, hii, above));
+    __m256d v;
+    if (_mm_movemask_epi8(_mm_andnot_si128(extreme, _mm_cmpeq_epi32(ti, zero) ^ _mm_set1_epi32(-1))) == 0)
+      v = _mm256_and_pd(_mm256_blendv_pd(minus255, k255, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(above))),
+                        nonzero);
+    else  // 0 / 0 where T = 0 and Pmin = 0, cleared with the other T = 0 lanes.
+      v = _mm256_and_pd(_mm256_div_pd(_mm256_mul_pd(k255, td), _mm256_cvtepi32_pd(p)), nonzero);
+    __m256d o = _mm256_mul_pd(_mm256_mul_pd(v, amp), factor);
+    if (level == ConvolutionLevel::AddedToPixel) {
+      int32_t ownBytes;  // four bytes at any address
+      std::memcpy(&ownBytes, own + x, 4);
+      const __m128i c0 = _mm_cvtsi32_si128(ownBytes);
+      o = _mm256_add_pd(o, _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(c0)));
+    }
+    __m256d r = _mm256_round_pd(o, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    r = _mm256_min_pd(_mm256_and_pd(r, _mm256_cmp_pd(r, none, _CMP_GT_OQ)), top);
+    const __m128i i32 = _mm256_cvtpd_epi32(r);
+    const __m128i bytes = _mm_packus_epi16(_mm_packus_epi32(i32, i32), zero);
+    const int32_t four = _mm_cvtsi128_si32(bytes);
+    std::memcpy(out + x, &four, 4);
+  }
 }
-QUORVEL_LANES_AVX2 void OutputBytesAvx2(const int32_t* t, const int32_t* hi, const int32_t* lo,
-                                        const uint8_t* own, double amplitude, ConvolutionLevel level, int32_t w,
-                                        uint8_t* out, const PixelRec* ahead) {
-  OutputBytesLanes<4>(t, hi, lo, own, amplitude, level, w, out, ahead);
-}
+
 #endif
 
 // The planes and the work areas of one row, kept from run to run: fresh
@@ -297,7 +385,7 @@ struct Engine {
     int32_t* t = work.sums.t[ch].data();
     int32_t* hi = work.sums.hi[ch].data();
     int32_t* lo = work.sums.lo[ch].data();
-#if defined(QUORVEL_LANES)
+#if defined(__x86_64__)
     if (form >= CpuForm::kAvx512) {
       if (width == SumWidth::k16) return RowSums16Avx512(base, taps, tapCount, w, t, hi, lo);
       if (width == SumWidth::k32) return RowSums32Avx512(base, taps, tapCount, w, t, hi, lo);
@@ -328,9 +416,9 @@ struct Engine {
     const int32_t* hi = work.sums.hi[ch].data();
     const int32_t* lo = work.sums.lo[ch].data();
     uint8_t* o = work.out[ch].data();
-#if defined(QUORVEL_LANES)
+#if defined(__x86_64__)
     if (form >= CpuForm::kAvx512) return OutputBytesAvx512(t, hi, lo, own, amplitude, level, w, o, ahead);
-    if (form >= CpuForm::kAvx2) return OutputBytesAvx2(t, hi, lo, own, amplitude, level, w, o, ahead);
+    if (form >= CpuForm::kAvx2) return OutputBytesAvx2(t, hi, lo, own, amplitude, level, w, o);
 #endif
     OutputBytesPlain(t, hi, lo, own, amplitude, level, w, o);
   }
