@@ -27,8 +27,11 @@ struct ChromaticityKind {
   double m[3][3];  // rows X, Y, Z; columns R, G, B
 };
 
-// Kinds 1, 2, 3 are entries 0, 1, 2. Kind 1 keeps 0.17696 and kind 2's title
-// its trailing space, as they have always been shown.
+// Kinds 1, 2, 3 are entries 0, 1, 2. Kind 1's Y row starts 0.17696 where the
+// CIE's own matrix has 0.17697: the diagram is defined, and checked, pixel
+// for pixel with that figure, and the difference moves a few colours by a
+// pixel. Kind 2's title keeps its trailing space, which sets how wide the
+// title's white box is drawn.
 inline constexpr ChromaticityKind ChromaticityKindTable[3] = {
     {"&CIE 1931", "CIE 1931", {{0.49, 0.31, 0.2}, {0.17696, 0.8124, 0.01063}, {0, 0.01, 0.99}}},
     {"C&IE sRGB D50", "CIE sRGB D50 ",

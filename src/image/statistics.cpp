@@ -1,7 +1,11 @@
 // One pass over the image for the six means and the three count tables.
 #include "image/statistics.h"
 
+#include <array>
+#include <cstddef>
+
 #include "colour/round.h"
+#include "image/record_rows.h"
 
 const ImageBuffer& BufferOf(StatisticsOf buffer) {
   switch (buffer) {
@@ -14,6 +18,25 @@ const ImageBuffer& BufferOf(StatisticsOf buffer) {
 
 namespace {
 
+// 0.2126 R, 0.7152 G and 0.0722 B for every byte value: the very products
+// LumSRGB forms, so that the sums are those of the formula.
+struct LuminanceProducts {
+  std::array<double, 256> r, g, b;
+  constexpr LuminanceProducts() : r(), g(), b() {
+    for (int v = 0; v < 256; ++v) {
+      r[size_t(v)] = 0.2126 * double(v);
+      g[size_t(v)] = 0.7152 * double(v);
+      b[size_t(v)] = 0.0722 * double(v);
+    }
+  }
+};
+constexpr LuminanceProducts kLuminance;
+
+// The counts are kept in four interleaved copies, merged at the end: in a
+// picture of few colours, neighbours fall in the same bin, and one copy
+// would make each count wait for the one before it.
+constexpr int kCopies = 4;
+
 class MeasureJob final : public FrameJob {
  public:
   MeasureJob(const ImageBuffer& buffer, Statistics& out) : buffer_(buffer), out_(out) {}
@@ -24,24 +47,38 @@ class MeasureJob final : public FrameJob {
     return {w, h};
   }
   void Row(int32_t y) override {
+    const PixelRec* row = &At(buffer_, 0, y);
     for (int32_t x = 0; x < w_; ++x) {
-      const PixelRec& p = At(buffer_, x, y);
-      lumSum_ += LumSRGB(p.r, p.g, p.b);
+      const PixelRec& p = row[size_t(x) * MaxSide];
+      // Each record of a row lies in its own column: the column's record a
+      // few rows on is asked for now, so that it is in the cache when its row
+      // comes, as the per-pixel operations do.
+      __builtin_prefetch(&p + kAhead);
+      // The luminance sum is the one sum of doubles, in the pixels' order.
+      lumSum_ += (kLuminance.r[p.r] + kLuminance.g[p.g]) + kLuminance.b[p.b];
+      Counts& c = counts_[x & (kCopies - 1)];
+      if (uint32_t(p.h) <= 360) ++c.hue[size_t(p.h)];
+      if (uint32_t(p.s) <= 100) ++c.sat[size_t(p.s)];
+      if (uint32_t(p.l) <= 100) ++c.light[size_t(p.l)];
       lSum_ += p.l;
-      if (p.h >= 0 && p.h <= 360) ++out_.hueCounts[p.h];
-      if (p.s >= 0 && p.s <= 100) ++out_.satCounts[p.s];
-      if (p.l >= 0 && p.l <= 100) ++out_.lightCounts[p.l];
       rSum_ += p.r;
       gSum_ += p.g;
       bSum_ += p.b;
-      ++n_;
     }
+    n_ += w_;
   }
   void End(int32_t) override {
+    for (const Counts& c : counts_) {
+      for (size_t i = 0; i < c.hue.size(); ++i) out_.hueCounts[i] += c.hue[i];
+      for (size_t i = 0; i < c.sat.size(); ++i) out_.satCounts[i] += c.sat[i];
+      for (size_t i = 0; i < c.light.size(); ++i) out_.lightCounts[i] += c.light[i];
+    }
     out_.n = n_;
     if (n_ == 0) return;
     out_.lumRgb = Round(lumSum_ / n_);
-    out_.lumHsl = Round(lSum_ / n_);
+    // A sum of integers below 2^53 is the same in a 64-bit integer as in a
+    // double added one by one.
+    out_.lumHsl = Round(double(lSum_) / n_);
     out_.moyR = uint8_t(Round(double(rSum_) / n_));
     out_.moyG = uint8_t(Round(double(gSum_) / n_));
     out_.moyB = uint8_t(Round(double(bSum_) / n_));
@@ -49,11 +86,19 @@ class MeasureJob final : public FrameJob {
   }
 
  private:
+  struct Counts {
+    std::array<uint32_t, 361> hue{};
+    std::array<uint32_t, 101> sat{};
+    std::array<uint32_t, 101> light{};
+  };
+
   const ImageBuffer& buffer_;
   Statistics& out_;
   int32_t w_ = 0, n_ = 0;
-  double lumSum_ = 0.0, lSum_ = 0.0;
+  double lumSum_ = 0.0;
+  int64_t lSum_ = 0;
   uint32_t rSum_ = 0, gSum_ = 0, bSum_ = 0;
+  Counts counts_[kCopies];
 };
 
 }  // namespace

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+#include <utility>
 #include <vector>
 
+#include "colour/round.h"
 #include "image/pixel.h"
 #include "image/statistics.h"
 #include "image/transfer.h"
@@ -157,6 +160,51 @@ TEST(Statistics, EmptyExtentHasNoPixelsAndNoMeans) {
     EXPECT_EQ(m.s.n, 0);
     EXPECT_EQ(m.s.lumRgb, 0);
     EXPECT_EQ(m.s.hueCounts[0], 0u);
+  }
+}
+
+// The pass against the plain loop of the formulas, pixel by pixel in row
+// order, over random records, H, S, L out of their tables included.
+TEST(Statistics, EqualsThePlainLoopOnRandomRecords) {
+  std::mt19937 random(20261226);
+  for (auto [w, h] : {std::pair{1, 1}, std::pair{2, 1}, std::pair{1, 2}, std::pair{37, 5}, std::pair{650, 650}}) {
+    SCOPED_TRACE(testing::Message() << w << " x " << h);
+    for (int i = 0; i < BufferSize; ++i) {
+      const uint32_t v = uint32_t(random());
+      SetPixel(MemImage[i], uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16));
+      if (v >> 24 < 8) MemImage[i].h = int32_t(random() % 500) - 50;
+      if ((v >> 24) % 16 == 1) MemImage[i].s = int32_t(random() % 200) - 50;
+      if ((v >> 24) % 16 == 2) MemImage[i].l = int32_t(random() % 200) - 50;
+    }
+    Statistics want;
+    double lumSum = 0.0, lSum = 0.0;
+    uint32_t rSum = 0, gSum = 0, bSum = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const PixelRec& p = At(MemImage, x, y);
+        lumSum += LumSRGB(p.r, p.g, p.b);
+        lSum += p.l;
+        if (p.h >= 0 && p.h <= 360) ++want.hueCounts[size_t(p.h)];
+        if (p.s >= 0 && p.s <= 100) ++want.satCounts[size_t(p.s)];
+        if (p.l >= 0 && p.l <= 100) ++want.lightCounts[size_t(p.l)];
+        rSum += p.r;
+        gSum += p.g;
+        bSum += p.b;
+      }
+    const int n = w * h;
+    NullPump pump;
+    Statistics got;
+    MeasureImage(MemImage, w, h, pump, got);
+    EXPECT_EQ(got.n, n);
+    EXPECT_EQ(got.lumRgb, Round(lumSum / n));
+    EXPECT_EQ(got.lumHsl, Round(lSum / n));
+    EXPECT_EQ(got.moyR, uint8_t(Round(double(rSum) / n)));
+    EXPECT_EQ(got.moyG, uint8_t(Round(double(gSum) / n)));
+    EXPECT_EQ(got.moyB, uint8_t(Round(double(bSum) / n)));
+    EXPECT_EQ(got.moyY, Round(LumSRGB(got.moyR, got.moyG, got.moyB)));
+    EXPECT_EQ(got.hueCounts, want.hueCounts);
+    EXPECT_EQ(got.satCounts, want.satCounts);
+    EXPECT_EQ(got.lightCounts, want.lightCounts);
   }
 }
 
