@@ -75,12 +75,13 @@ fail() {
 
 # One xdotool action of a step, on window w ("" for the focused one). A
 # window that closed between the look and the act (a dialog answered by the
-# program, a menu that closed) is no failure; any other failure is.
+# program, a menu that closed) is no failure; any other failure is. A dialog
+# closed is often only hidden, kept for its next use: not viewable is closed.
 act_x() {
   local w=$1
   shift
   xdotool "$@" 2>>"$work/xdotool.err" && return 0
-  if [ -n "$w" ] && ! xdotool getwindowname "$w" >/dev/null 2>&1; then return 0; fi
+  if [ -n "$w" ] && ! xwininfo -id "$w" 2>/dev/null | grep -q 'Map State: IsViewable'; then return 0; fi
   fail "step $step: xdotool $* failed: $(tail -n 1 "$work/xdotool.err" 2>/dev/null)"
 }
 
