@@ -7,6 +7,7 @@
 #include "colour/chromaticity.h"
 #include "synth/chromaticity_planes.h"
 #include "colour/converter.h"
+#include "colour/cpu_form.h"
 #include "colour/hsl.h"
 #include "photo_like.h"
 
@@ -82,19 +83,19 @@ void BM_LightnessBar(benchmark::State& state) {
 }
 BENCHMARK(BM_LightnessBar)->Unit(benchmark::kMicrosecond);
 // RgbToHsl a row of 650 colours at a time, as the operations and the
-// capture call it: Arg 0 the dispatched form, 1 scalar, 2 eight lanes,
-// 3 sixteen lanes (the last two where the processor has them).
+// capture call it: Arg 0 the dispatched form, 1 scalar, 2 eight lanes (AVX2),
+// 3 sixteen lanes (AVX-512), the last two where the processor has them.
 void BM_RgbToHslRowAllPixels(benchmark::State& state) {
-  using Row = void (*)(const uint32_t*, int32_t, int32_t*, int32_t*, int32_t*);
-  const Row forms[] = {RgbToHslRow, RgbToHslRowScalar, RgbToHslRowVector, RgbToHslRowWide};
   const int form = int(state.range(0));
-  if ((form == 2 && !RgbToHslRowVectorAvailable()) || (form == 3 && !RgbToHslRowWideAvailable()))
-    return state.SkipWithError("not on this processor");
+  if (form > 0 && CpuForm(form - 1) > MachineCpuForm()) return state.SkipWithError("not on this processor");
   const auto& pic = PhotoLikePicture();
   std::vector<int32_t> h(650), s(650), l(650);
   for (auto _ : state) {
     for (size_t row = 0; row + 650 <= pic.size(); row += 650) {
-      forms[form](pic.data() + row, 650, h.data(), s.data(), l.data());
+      if (form == 0)
+        RgbToHslRow(pic.data() + row, 650, h.data(), s.data(), l.data());
+      else
+        RgbToHslRowAs(CpuForm(form - 1), pic.data() + row, 650, h.data(), s.data(), l.data());
       benchmark::DoNotOptimize(h.data());
     }
     benchmark::ClobberMemory();
@@ -104,12 +105,11 @@ void BM_RgbToHslRowAllPixels(benchmark::State& state) {
 BENCHMARK(BM_RgbToHslRowAllPixels)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 // HslToRgb a row of 650 at a time, as the hue, saturation and lightness
-// reductions call it: Arg 0 dispatched, 1 scalar, 2 thirty-two lanes of 16 bits.
+// reductions call it: Arg 0 dispatched, 1 scalar, 2 eight lanes (AVX2),
+// 3 sixteen lanes (AVX-512).
 void BM_HslToRgbRowAllPixels(benchmark::State& state) {
-  using Row = void (*)(const int32_t*, const int32_t*, const int32_t*, int32_t, uint32_t*);
-  const Row forms[] = {HslToRgbRow, HslToRgbRowScalar, HslToRgbRowWide};
   const int form = int(state.range(0));
-  if (form == 2 && !HslToRgbRowWideAvailable()) return state.SkipWithError("not on this processor");
+  if (form > 0 && CpuForm(form - 1) > MachineCpuForm()) return state.SkipWithError("not on this processor");
   std::vector<int32_t> h, s, l;
   for (const Hsl& p : PictureHsl()) {
     h.push_back(p.h);
@@ -119,14 +119,17 @@ void BM_HslToRgbRowAllPixels(benchmark::State& state) {
   std::vector<uint32_t> colours(650);
   for (auto _ : state) {
     for (size_t row = 0; row + 650 <= h.size(); row += 650) {
-      forms[form](&h[row], &s[row], &l[row], 650, colours.data());
+      if (form == 0)
+        HslToRgbRow(&h[row], &s[row], &l[row], 650, colours.data());
+      else
+        HslToRgbRowAs(CpuForm(form - 1), &h[row], &s[row], &l[row], 650, colours.data());
       benchmark::DoNotOptimize(colours.data());
     }
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * int64_t(h.size()));
 }
-BENCHMARK(BM_HslToRgbRowAllPixels)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HslToRgbRowAllPixels)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "image/frame.h"
+#include "image/picture_history.h"
 #include "image/pixel.h"
 #include "image/statistics.h"
 #include "image/transfer.h"
@@ -92,3 +93,76 @@ void BM_MemoriseResult(benchmark::State& state) {
 BENCHMARK(BM_MemoriseResult)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The undo history over a 650 x 650 picture: the comparison after a
+// command that changed nothing, the step of an operation (WorkImage and the
+// shown words), and one undo or redo of it.
+namespace {
+
+struct HistoryBench {
+  std::vector<uint32_t> shown;
+  std::vector<PixelRec> before, after;
+  std::vector<uint32_t> shownBefore, shownAfter;
+
+  HistoryBench() {
+    const auto& pic = PhotoLikePicture();
+    NullPump pump;
+    CaptureImage(pic.data(), 650, 650, 650, pump);
+    shownBefore = pic;
+    before.assign(WorkImage, WorkImage + BufferSize);
+    after = before;
+    shownAfter = shownBefore;
+    for (int32_t x = 0; x < 650; ++x)
+      for (int32_t y = 0; y < 650; ++y) {
+        PixelRec& p = after[size_t(x) * MaxSide + y];
+        SetPixel(p, uint8_t(255 - p.r), uint8_t(255 - p.g), uint8_t(255 - p.b));
+        shownAfter[size_t(y) * 650 + x] = p.colour | 0xFF000000u;
+      }
+    shown = shownBefore;
+  }
+  void Show(const std::vector<PixelRec>& work, const std::vector<uint32_t>& words) {
+    std::copy(work.begin(), work.end(), WorkImage);
+    shown = words;
+  }
+  PictureState State() { return {650, 650, shown.data(), 650, StatisticsOf::Work, 1, 0}; }
+};
+
+}  // namespace
+
+void BM_HistoryRecordUnchanged(benchmark::State& state) {
+  HistoryBench b;
+  PictureHistory history;
+  history.Start(b.State());
+  for (auto _ : state) benchmark::DoNotOptimize(history.Record(b.State()));
+}
+BENCHMARK(BM_HistoryRecordUnchanged)->Unit(benchmark::kMillisecond);
+
+void BM_HistoryRecordOperation(benchmark::State& state) {
+  HistoryBench b;
+  PictureHistory history;
+  history.Start(b.State());
+  bool negative = false;
+  for (auto _ : state) {
+    state.PauseTiming();
+    negative = !negative;
+    negative ? b.Show(b.after, b.shownAfter) : b.Show(b.before, b.shownBefore);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(history.Record(b.State()));
+  }
+  state.counters["step_MB"] = double(history.StepBytes()) / double(history.UndoSteps()) / 1048576.0;
+}
+BENCHMARK(BM_HistoryRecordOperation)->Unit(benchmark::kMillisecond);
+
+void BM_HistoryUndoRedo(benchmark::State& state) {
+  HistoryBench b;
+  PictureHistory history;
+  history.Start(b.State());
+  b.Show(b.after, b.shownAfter);
+  history.Record(b.State());
+  bool undo = true;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(undo ? history.Undo(b.State()) : history.Redo(b.State()));
+    undo = !undo;
+  }
+}
+BENCHMARK(BM_HistoryUndoRedo)->Unit(benchmark::kMillisecond);

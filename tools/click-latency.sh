@@ -12,7 +12,8 @@
 #   tools/click-latency.sh [BUTTON] [CLICKS] [PROGRAM] [ROUNDS]
 #
 # BUTTON is one of: neg ("Nég."), hue72 ("nCubes H" 72), ny, nhsl, cube1,
-# cube32, sat2, light2, lighten; or X,Y, a point in window pixels.
+# cube32, sat2, light2, lighten; or X,Y, a point in window pixels; or undo,
+# which times Ctrl+Z undoing a "Nég." clicked before each press.
 # CLICKS defaults to 20, PROGRAM to build/src/quorvel (built if missing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -54,10 +55,12 @@ case "$button" in
   sat2) at=(867 267) ;;     # "nCubes S" 2
   light2) at=(867 325) ;;   # "nCubes L" 2
   lighten) at=(896 424) ;;  # "Eclaircissement"
+  undo) at=(key:ctrl+z 0) ;;
   *,*) at=("${button%,*}" "${button#*,}") ;;
   *) echo "click-latency: unknown button $button" >&2; exit 2 ;;
 esac
 recall=(896 69)             # "Img initiale"
+[ "$button" = undo ] && recall=(923 401)  # "Nég.", the step each Ctrl+Z undoes
 # The reference has one operation button, where "Nég." lies: its click is
 # the toolkit's own whatever button Quorvel's is.
 reference_at=(923 401)

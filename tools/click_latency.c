@@ -13,12 +13,18 @@
  * picture (many colours, not a plain background), then ends the program.
  * BX BY and RX RY are the centres of the timed button and of the recall
  * button, in pixels from the top-left corner of the window titled TITLE.
+ * BX may instead be a key with its modifiers, as "key:ctrl+z" or
+ * "key:ctrl+shift+z" (BY is then ignored): the key is timed, and the
+ * "recall" button makes the state the key changes (for an undo, an
+ * operation whose step the key undoes). The recall is clicked once before
+ * the picture is first read, which for the usual recall changes nothing.
  * Prints one line per click and a summary: median, min, max, 10th and 90th
  * percentiles, in milliseconds. */
 #define _POSIX_C_SOURCE 200809L
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -82,6 +88,39 @@ static void MoveTo(Window win, int x, int y) {
   Window child;
   XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), x, y, &rx, &ry, &child);
   XTestFakeMotionEvent(dpy, -1, rx, ry, CurrentTime);
+  XFlush(dpy);
+}
+
+/* The timed key, when it is one: its keycode and its modifiers' keycodes. */
+static KeyCode timedKey = 0;
+static KeyCode timedModifiers[2];
+static int timedModifierCount = 0;
+
+static int ParseKey(const char* spec) {
+  char copy[64];
+  snprintf(copy, sizeof copy, "%s", spec);
+  for (char* part = strtok(copy, "+"); part; part = strtok(NULL, "+")) {
+    KeySym sym = NoSymbol;
+    if (strcmp(part, "ctrl") == 0 || strcmp(part, "shift") == 0) {
+      if (timedModifierCount == 2) return 0;
+      timedModifiers[timedModifierCount++] =
+          XKeysymToKeycode(dpy, strcmp(part, "ctrl") == 0 ? XK_Control_L : XK_Shift_L);
+      continue;
+    }
+    sym = XStringToKeysym(part);
+    if (sym == NoSymbol) return 0;
+    timedKey = XKeysymToKeycode(dpy, sym);
+  }
+  return timedKey != 0;
+}
+
+static void PressKey(Window win) {
+  XSetInputFocus(dpy, win, RevertToParent, CurrentTime);
+  for (int i = 0; i < timedModifierCount; ++i) XTestFakeKeyEvent(dpy, timedModifiers[i], True, CurrentTime);
+  XTestFakeKeyEvent(dpy, timedKey, True, CurrentTime);
+  XTestFakeKeyEvent(dpy, timedKey, False, CurrentTime);
+  for (int i = timedModifierCount - 1; i >= 0; --i)
+    XTestFakeKeyEvent(dpy, timedModifiers[i], False, CurrentTime);
   XFlush(dpy);
 }
 
@@ -180,7 +219,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const char* title = argv[1];
-  const int bx = atoi(argv[2]), by = atoi(argv[3]), rx = atoi(argv[4]), ry = atoi(argv[5]);
+  const int keyMode = strncmp(argv[2], "key:", 4) == 0;
+  const int bx = keyMode ? 0 : atoi(argv[2]), by = atoi(argv[3]), rx = atoi(argv[4]), ry = atoi(argv[5]);
   const int clicks = atoi(argv[6]);
   if (clicks < 1 || clicks > 1000) return 2;
   dpy = XOpenDisplay(NULL);
@@ -202,14 +242,26 @@ int main(int argc, char** argv) {
     fprintf(stderr, "click_latency: no window titled \"%s\"\n", title);
     return 1;
   }
+  if (keyMode && !ParseKey(argv[2] + 4)) {
+    fprintf(stderr, "click_latency: unknown key %s\n", argv[2] + 4);
+    return 2;
+  }
+  MoveTo(win, rx, ry);
+  SleepMs(200);
+  Click();
+  SleepMs(1500);
 
   /* The picture before and after one untimed click: the first row that
    * changes is the row to watch. */
   static unsigned int before[kPicH][kPicW], after[kPicW];
   for (int y = 0; y < kPicH; ++y) ReadRow(win, kPicY + y, before[y]);
-  MoveTo(win, bx, by);
-  SleepMs(200);
-  Click();
+  if (keyMode) {
+    PressKey(win);
+  } else {
+    MoveTo(win, bx, by);
+    SleepMs(200);
+    Click();
+  }
   SleepMs(1500);
   int watch = -1;
   for (int y = 0; y < kPicH && watch < 0; ++y) {
@@ -235,11 +287,14 @@ int main(int argc, char** argv) {
       return 1;
     }
     SleepMs(300);
-    MoveTo(win, bx, by);
+    if (!keyMode) MoveTo(win, bx, by);
     SleepMs(300);
     XSync(dpy, False);
     const double t0 = NowMs();
-    Click();
+    if (keyMode)
+      PressKey(win);
+    else
+      Click();
     const double t1 = WaitRow(win, wy, base, 1, 5000);
     if (t1 < 0) {
       fprintf(stderr, "click_latency: click %d changed nothing within 5 s\n", i + 1);

@@ -4,12 +4,11 @@
 // literal ones on every input.
 #include "colour/hsl.h"
 
-#include "colour/cpu_form.h"
-#include "colour/round.h"
+#include <algorithm>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
+#include "colour/cpu_form.h"
+#include "colour/lanes.h"
+#include "colour/round.h"
 
 namespace {
 
@@ -161,7 +160,6 @@ constexpr RgbToHslTables BuildRgbToHslTables() {
         t.hueStep[d][a] = uint8_t(n / (2 * d));
         continue;
       }
-      if (j == 0) t.tieSlotStart[d / 8] = bit;
       t.hueStep[d][a] = uint8_t(0x80 | j++);
       t.tieBitBase[slot++] = bit;
       const int32_t q = n / (2 * d);
@@ -186,25 +184,6 @@ constexpr RgbToHslTables BuildRgbToHslTables() {
       bit += 6 * uint32_t(256 - d);
     }
   }
-  // With d = 8 m and g = gcd(d, 120), 60 a / d is a half exactly where
-  // a = (d / g) j for an odd j: the step is d / g.
-  for (int32_t m = 1; m < 32; ++m) {
-    int32_t g = 1;
-    for (int32_t x = 1; x <= 8 * m; ++x)
-      if ((8 * m) % x == 0 && 120 % x == 0) g = x;
-    t.tieStep[m] = 8 * m / g;
-  }
-  for (int32_t d = 1; d <= 255; ++d)
-    for (int32_t lo = 0; lo + d <= 255; ++lo) {
-      const int32_t sum = 2 * lo + d, den = sum < 255 ? sum : 510 - sum;
-      if ((200 * d + den) % (2 * den) != 0) continue;
-      const int32_t q = (200 * d + den) / (2 * den), k = d * 256 + lo;
-      const uint32_t hashed = (uint32_t(k) * SaturationHalfHash) >> 23;
-      if (t.saturation[d][lo] == q - 1) {
-        t.saturationHalfDown[k / 32] |= 1u << (k % 32);
-        t.saturationHalfHashed[hashed / 8] |= uint8_t(1u << (hashed % 8));
-      }
-    }
   return t;
 }
 
@@ -238,44 +217,25 @@ constexpr HslToRgbTables kHslToRgbTables = BuildHslToRgbTables();
 
 namespace {
 
-// The halves of H lie where tieStep and tieSlotStart put them: each is the
-// j-th half of its d, j = a / step odd, its slot's bits where tieBitBase
-// says.
-constexpr bool TieLayoutHolds() {
+// Every read of RgbToHsl stays inside its table: the sector code is below 8,
+// max + min below 511, d and min bytes, mid - min at most d, and for a half
+// its slot below RgbToHslTieSlots and its bit, for each of the six sector
+// ranks and each min up to 255 - d, below the bits of tieBits.
+constexpr bool TieReadsInBounds() {
   const RgbToHslTables& t = kRgbToHslTables;
   for (int32_t d = 1; d <= 255; ++d)
     for (int32_t a = 0; a <= d; ++a) {
       if (!(t.hueStep[d][a] & 0x80)) continue;
-      if (d % 8 != 0) return false;
-      const int32_t slot = t.hueStep[d][a] & 0x7F, step = t.tieStep[d / 8];
-      if (a % step != 0 || a / step != 2 * slot + 1) return false;
-      if (t.tieBitBase[t.tieFirst[d] + slot] !=
-          t.tieSlotStart[d / 8] + uint32_t(6 * slot) * uint32_t(256 - d))
-        return false;
+      const int32_t slot = t.tieFirst[d] + (t.hueStep[d][a] & 0x7F);
+      if (slot >= RgbToHslTieSlots) return false;
+      const uint32_t last = t.tieBitBase[slot] + 5 * uint32_t(256 - d) + uint32_t(255 - d);
+      if (last >> 3 >= uint32_t(RgbToHslTieBytes)) return false;
     }
   return true;
 }
-static_assert(TieLayoutHolds());
-
-// No two saturation halves with different answers share a hashed bit.
-constexpr bool SaturationHashHolds() {
-  const RgbToHslTables& t = kRgbToHslTables;
-  uint8_t up[64] = {};
-  for (int32_t d = 1; d <= 255; ++d)
-    for (int32_t lo = 0; lo + d <= 255; ++lo) {
-      const int32_t sum = 2 * lo + d, den = sum < 255 ? sum : 510 - sum;
-      if ((200 * d + den) % (2 * den) != 0) continue;
-      const uint32_t k = uint32_t(d * 256 + lo), hashed = (k * SaturationHalfHash) >> 23;
-      if (!((t.saturationHalfDown[k / 32] >> (k % 32)) & 1)) up[hashed / 8] |= uint8_t(1u << (hashed % 8));
-    }
-  for (int32_t i = 0; i < 64; ++i)
-    if (up[i] & t.saturationHalfHashed[i]) return false;
-  return true;
-}
-static_assert(SaturationHashHolds());
+static_assert(TieReadsInBounds());
 
 }  // namespace
-
 
 void RgbToHslRowScalar(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l) {
   for (int32_t i = 0; i < n; ++i) {
@@ -284,220 +244,106 @@ void RgbToHslRowScalar(const uint32_t* colours, int32_t n, int32_t* h, int32_t* 
   }
 }
 
-#if defined(__x86_64__)
+namespace {
 
-// The scalar form's steps on eight lanes, without table reads: a gather
-// costs more than the whole of the rest. q = floor((120 a + d) / (2 d)) and
+// The scalar form's steps on N lanes, without table reads: a gather costs
+// more than the whole of the rest. q = floor((120 a + d) / (2 d)) and
 // S = floor((200 d + den) / (2 den)), den = max + min below 255 and
-// 510 - (max + min) from there, are quotients of whole numbers below 2^16 by
-// divisors up to 1020: a single-precision division is off by less than
-// 10^-5, and a quotient that is not whole lies at least 1/1020 from one, so
-// its truncation is the integer quotient. A lane whose quotient is whole is
-// on an exact half of H or S and takes the scalar form, which knows how the
-// double formula rounds it. L is the whole number formula the lightness
-// table holds, floor((20 (max + min) + 51) / 102), with the division done as
-// a multiplication by 10281 / 2^20, exact below 2^14.
-__attribute__((target("avx2"))) void RgbToHslRowVector(const uint32_t* colours, int32_t n,
-                                                            int32_t* h, int32_t* s, int32_t* l) {
+// 510 - (max + min) from there, are quotients of whole numbers below 2^16 (at
+// most 200 * 255 + 255) by divisors up to 510: a single-precision division
+// of two such numbers is exact where the quotient is whole and otherwise off
+// by less than 101 * 2^-24, while a quotient that is not whole lies at least
+// 1/510 from one, so its truncation is the integer quotient. A lane whose
+// quotient is whole is on an exact half of H or S and takes the scalar form,
+// which knows from its tables how the double formula rounds it (four colours
+// in a hundred). L is the whole-number formula the lightness table holds,
+// floor((20 (max + min) + 51) / 102), the division done as a multiplication
+// by 10281 / 2^20 (checked below for every max + min).
+template <int N>
+inline void RgbToHslLanes(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l) {
+  using U = Lanes<uint32_t, N>;
+  using I = Lanes<int32_t, N>;
+  using F = Lanes<float, N>;
   const RgbToHslTables& t = kRgbToHslTables;
-  const __m256i byte = _mm256_set1_epi32(0xFF);
-  const __m256i one = _mm256_set1_epi32(1);
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i base = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.sectorBase));
-  const __m256i sign = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.sectorSign));
+  U base = {}, sign = {};
+  for (int32_t k = 0; k < 8; ++k) {
+    base[k] = uint32_t(t.sectorBase[k]);
+    sign[k] = uint32_t(t.sectorSign[k]);
+  }
   int32_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colours + i));
-    const __m256i r = _mm256_and_si256(c, byte);
-    const __m256i g = _mm256_and_si256(_mm256_srli_epi32(c, 8), byte);
-    const __m256i b = _mm256_and_si256(_mm256_srli_epi32(c, 16), byte);
-    const __m256i re = _mm256_add_epi32(_mm256_slli_epi32(r, 3), _mm256_set1_epi32(3));
-    const __m256i ge = _mm256_add_epi32(_mm256_slli_epi32(g, 3), one);
-    const __m256i be = _mm256_slli_epi32(b, 3);
-    const __m256i maxE = _mm256_max_epi32(re, _mm256_max_epi32(ge, be));
-    const __m256i minE = _mm256_min_epi32(re, _mm256_min_epi32(ge, be));
-    const __m256i spread = _mm256_add_epi32(_mm256_sub_epi32(maxE, minE), _mm256_set1_epi32(3));
-    const __m256i code = _mm256_and_si256(spread, _mm256_set1_epi32(7));
-    const __m256i d = _mm256_srli_epi32(spread, 3);
-    const __m256i mn = _mm256_srli_epi32(minE, 3);
-    const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(r, g), b);
-    const __m256i a = _mm256_sub_epi32(_mm256_sub_epi32(sum, d),
-                                       _mm256_add_epi32(mn, _mm256_add_epi32(mn, mn)));
-    const __m256i twoMaxMin = _mm256_add_epi32(d, _mm256_add_epi32(mn, mn));
-    const __m256i grey = _mm256_cmpeq_epi32(d, zero);
-    // H: q over d, a grey colour (d = 0) dividing by 1 to give 0.
-    const __m256i hueDivisor = _mm256_max_epi32(_mm256_add_epi32(d, d), one);
-    const __m256i hueNumerator = _mm256_add_epi32(_mm256_mullo_epi32(a, _mm256_set1_epi32(120)), d);
-    const __m256i q = _mm256_cvttps_epi32(
-        _mm256_div_ps(_mm256_cvtepi32_ps(hueNumerator), _mm256_cvtepi32_ps(hueDivisor)));
-    // S: over den, 0 for grey.
-    const __m256i below = _mm256_cmpgt_epi32(_mm256_set1_epi32(255), twoMaxMin);
-    const __m256i den = _mm256_blendv_epi8(_mm256_sub_epi32(_mm256_set1_epi32(510), twoMaxMin),
-                                           twoMaxMin, below);
-    const __m256i satDivisor = _mm256_max_epi32(_mm256_add_epi32(den, den), one);
-    const __m256i satNumerator = _mm256_add_epi32(_mm256_mullo_epi32(d, _mm256_set1_epi32(200)), den);
-    const __m256i sat = _mm256_andnot_si256(
-        grey, _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(satNumerator),
-                                                _mm256_cvtepi32_ps(satDivisor))));
-    const __m256i lum = _mm256_srli_epi32(
-        _mm256_mullo_epi32(_mm256_add_epi32(_mm256_mullo_epi32(twoMaxMin, _mm256_set1_epi32(20)),
-                                            _mm256_set1_epi32(51)),
-                           _mm256_set1_epi32(10281)),
-        20);
-    const __m256i hue = _mm256_add_epi32(_mm256_permutevar8x32_epi32(base, code),
-                                         _mm256_mullo_epi32(q, _mm256_permutevar8x32_epi32(sign, code)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(h + i), hue);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(s + i), sat);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(l + i), lum);
-    const __m256i hueHalf = _mm256_cmpeq_epi32(_mm256_mullo_epi32(q, hueDivisor), hueNumerator);
-    const __m256i satHalf = _mm256_cmpeq_epi32(_mm256_mullo_epi32(sat, satDivisor), satNumerator);
-    unsigned halves = unsigned(_mm256_movemask_ps(
-        _mm256_castsi256_ps(_mm256_andnot_si256(grey, _mm256_or_si256(hueHalf, satHalf)))));
-    while (halves != 0) [[unlikely]] {
-      const int32_t k = i + __builtin_ctz(halves);
-      halves &= halves - 1;
+  for (; i + N <= n; i += N) {
+    U c;
+    LoadLanes(c, colours + i);
+    // The channels as 8 v + id, as in RgbToHsl.
+    const U re = ((c & 0xFFu) << 3) + 3u, ge = (((c >> 8) & 0xFFu) << 3) + 1u, be = ((c >> 16) & 0xFFu) << 3;
+    const U highGB = ge > be ? ge : be, lowGB = ge > be ? be : ge;
+    const U maxE = re > highGB ? re : highGB, minE = re < lowGB ? re : lowGB;
+    const U spread = maxE - minE + 3u;
+    const U code = spread & 7u, d = spread >> 3, mn = minE >> 3;
+    const U a = ((re + ge + be) >> 3) - d - 3u * mn;  // the ids add up to 4, below 8
+    const U twoMaxMin = d + 2u * mn;
+    const U colourful = U(d != 0u);
+    // H: q over d; a grey colour (d = 0) divides 0 by 1.
+    const U hueDivisor = (2u * d) | (~colourful & 1u);
+    const U hueNumerator = 120u * a + d;
+    const U q = U(__builtin_convertvector(
+        __builtin_convertvector(I(hueNumerator), F) / __builtin_convertvector(I(hueDivisor), F), I));
+    // S over den, 0 for grey.
+    const U den = twoMaxMin < 255u ? twoMaxMin : 510u - twoMaxMin;
+    const U satDivisor = den != 0u ? 2u * den : U{} + 1u;
+    const U satNumerator = 200u * d + den;
+    const U sat = colourful & U(__builtin_convertvector(
+        __builtin_convertvector(I(satNumerator), F) / __builtin_convertvector(I(satDivisor), F), I));
+    const U lum = ((20u * twoMaxMin + 51u) * 10281u) >> 20;
+    U hueBase, hueSign;
+    PermuteLanes(base, code, hueBase);
+    PermuteLanes(sign, code, hueSign);
+    StoreLanes(h + i, hueBase + q * hueSign);
+    StoreLanes(s + i, sat);
+    StoreLanes(l + i, lum);
+    const U halves = colourful & (U(q * hueDivisor == hueNumerator) | U(sat * satDivisor == satNumerator));
+    for (uint32_t bits = LaneBits(halves); bits != 0; bits &= bits - 1) [[unlikely]] {
+      const int32_t k = i + __builtin_ctz(bits);
       const uint32_t v = colours[k];
       RgbToHsl(int32_t(v & 255), int32_t((v >> 8) & 255), int32_t((v >> 16) & 255), h[k], s[k], l[k]);
     }
   }
-  // The upper halves of the registers cleared before any code built
-  // without AVX runs: left dirty they slow every later SSE instruction.
-  _mm256_zeroupper();
   RgbToHslRowScalar(colours + i, n - i, h + i, s + i, l + i);
 }
 
-bool RgbToHslRowVectorAvailable() {
-  return CpuFormAtLeast(CpuForm::kAvx2);
+constexpr bool LightnessProductHolds() {
+  for (uint32_t sum = 0; sum <= 510; ++sum)
+    if (((20 * sum + 51) * 10281) >> 20 != kRgbToHslTables.lightness[sum]) return false;
+  return true;
 }
+static_assert(LightnessProductHolds());
 
-// The eight-lane form's steps on sixteen lanes, where the processor has
-// AVX-512, the tail taken by masked loads, and the halves settled in the
-// lanes themselves: with four halves in a hundred colours, and up to one in
-// two rows of sixteen in the colours of some operations, the scalar form
-// took half the time, and mending each half's bit on its own a third.
-// (GCC 12 warns of the undefined starting value inside every 512-bit
-// intrinsic; the warning is its own.)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void RgbToHslRowWide(
-    const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l) {
-  const RgbToHslTables& t = kRgbToHslTables;
-  const __m512i byte = _mm512_set1_epi32(0xFF);
-  const __m512i one = _mm512_set1_epi32(1);
-  const __m512i seven = _mm512_set1_epi32(7);
-  const __m512i base = _mm512_maskz_loadu_epi32(0xFF, t.sectorBase);
-  const __m512i sign = _mm512_maskz_loadu_epi32(0xFF, t.sectorSign);
-  const __m512i rank =
-      _mm512_maskz_cvtepi8_epi32(0xFF, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t.sectorRank)));
-  const __m512i startLow = _mm512_loadu_si512(t.tieSlotStart);
-  const __m512i startHigh = _mm512_loadu_si512(t.tieSlotStart + 16);
-  const __m512i stepLow = _mm512_loadu_si512(t.tieStep);
-  const __m512i stepHigh = _mm512_loadu_si512(t.tieStep + 16);
-  const __m512i satHashed = _mm512_loadu_si512(t.saturationHalfHashed);
-  for (int32_t i = 0; i < n; i += 16) {
-    const __mmask16 lanes = n - i >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (n - i)) - 1);
-    const __m512i c = _mm512_maskz_loadu_epi32(lanes, colours + i);
-    const __m512i r = _mm512_and_si512(c, byte);
-    const __m512i g = _mm512_and_si512(_mm512_srli_epi32(c, 8), byte);
-    const __m512i b = _mm512_and_si512(_mm512_srli_epi32(c, 16), byte);
-    const __m512i re = _mm512_add_epi32(_mm512_slli_epi32(r, 3), _mm512_set1_epi32(3));
-    const __m512i ge = _mm512_add_epi32(_mm512_slli_epi32(g, 3), one);
-    const __m512i be = _mm512_slli_epi32(b, 3);
-    const __m512i maxE = _mm512_max_epi32(re, _mm512_max_epi32(ge, be));
-    const __m512i minE = _mm512_min_epi32(re, _mm512_min_epi32(ge, be));
-    const __m512i spread = _mm512_add_epi32(_mm512_sub_epi32(maxE, minE), _mm512_set1_epi32(3));
-    const __m512i code = _mm512_and_si512(spread, _mm512_set1_epi32(7));
-    const __m512i d = _mm512_srli_epi32(spread, 3);
-    const __m512i mn = _mm512_srli_epi32(minE, 3);
-    const __m512i sum = _mm512_add_epi32(_mm512_add_epi32(r, g), b);
-    const __m512i a = _mm512_sub_epi32(_mm512_sub_epi32(sum, d),
-                                       _mm512_add_epi32(mn, _mm512_add_epi32(mn, mn)));
-    const __m512i twoMaxMin = _mm512_add_epi32(d, _mm512_add_epi32(mn, mn));
-    const __mmask16 colourful = _mm512_test_epi32_mask(d, d);
-    const __m512i hueDivisor = _mm512_max_epi32(_mm512_add_epi32(d, d), one);
-    const __m512i hueNumerator = _mm512_add_epi32(_mm512_mullo_epi32(a, _mm512_set1_epi32(120)), d);
-    __m512i q = _mm512_cvttps_epi32(
-        _mm512_div_ps(_mm512_cvtepi32_ps(hueNumerator), _mm512_cvtepi32_ps(hueDivisor)));
-    const __mmask16 below = _mm512_cmpgt_epi32_mask(_mm512_set1_epi32(255), twoMaxMin);
-    const __m512i den = _mm512_mask_blend_epi32(
-        below, _mm512_sub_epi32(_mm512_set1_epi32(510), twoMaxMin), twoMaxMin);
-    const __m512i satDivisor = _mm512_max_epi32(_mm512_add_epi32(den, den), one);
-    const __m512i satNumerator = _mm512_add_epi32(_mm512_mullo_epi32(d, _mm512_set1_epi32(200)), den);
-    __m512i sat = _mm512_maskz_cvttps_epi32(
-        colourful, _mm512_div_ps(_mm512_cvtepi32_ps(satNumerator), _mm512_cvtepi32_ps(satDivisor)));
-    const __m512i lum = _mm512_srli_epi32(
-        _mm512_mullo_epi32(_mm512_add_epi32(_mm512_mullo_epi32(twoMaxMin, _mm512_set1_epi32(20)),
-                                            _mm512_set1_epi32(51)),
-                           _mm512_set1_epi32(10281)),
-        20);
-    // On an exact half the tables say which way the double form rounds.
-    // For S the bit comes from the hashed table in a register, for every
-    // lane, no branch. For H its place is worked out from d, a, the sector
-    // and min, and one gather reads it, only where a lane has a half.
-    const __mmask16 colourLanes = lanes & colourful;
-    const __mmask16 hueHalves =
-        colourLanes & _mm512_cmpeq_epi32_mask(_mm512_mullo_epi32(q, hueDivisor), hueNumerator);
-    const __mmask16 satHalves =
-        colourLanes & _mm512_cmpeq_epi32_mask(_mm512_mullo_epi32(sat, satDivisor), satNumerator);
-    if (hueHalves != 0) {
-      const __m512i eighths = _mm512_srli_epi32(d, 3);
-      const __m512i step = _mm512_permutex2var_epi32(stepLow, eighths, stepHigh);
-      const __m512i j = _mm512_cvttps_epi32(
-          _mm512_div_ps(_mm512_cvtepi32_ps(a), _mm512_cvtepi32_ps(_mm512_max_epi32(step, one))));
-      const __m512i row = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_srli_epi32(j, 1), _mm512_set1_epi32(6)),
-                                           _mm512_permutexvar_epi32(code, rank));
-      const __m512i at = _mm512_add_epi32(
-          _mm512_add_epi32(_mm512_permutex2var_epi32(startLow, eighths, startHigh),
-                           _mm512_mullo_epi32(row, _mm512_sub_epi32(_mm512_set1_epi32(256), d))),
-          mn);
-      const __m512i bits = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), hueHalves,
-                                                       _mm512_srli_epi32(at, 3), t.tieBits, 1);
-      q = _mm512_mask_sub_epi32(q, hueHalves, q,
-                                _mm512_and_si512(_mm512_srlv_epi32(bits, _mm512_and_si512(at, seven)), one));
-    }
-    const __m512i hashed = _mm512_srli_epi32(
-        _mm512_mullo_epi32(_mm512_add_epi32(_mm512_slli_epi32(d, 8), mn),
-                           _mm512_set1_epi32(int32_t(SaturationHalfHash))),
-        23);
-    const __m512i hashedBytes = _mm512_permutexvar_epi8(_mm512_srli_epi32(hashed, 3), satHashed);
-    sat = _mm512_mask_sub_epi32(
-        sat, satHalves, sat,
-        _mm512_and_si512(_mm512_srlv_epi32(hashedBytes, _mm512_and_si512(hashed, seven)), one));
-    const __m512i hue = _mm512_add_epi32(_mm512_permutexvar_epi32(code, base),
-                                         _mm512_mullo_epi32(q, _mm512_permutexvar_epi32(code, sign)));
-    _mm512_mask_storeu_epi32(h + i, lanes, hue);
-    _mm512_mask_storeu_epi32(s + i, lanes, sat);
-    _mm512_mask_storeu_epi32(l + i, lanes, lum);
-  }
-  _mm256_zeroupper();
+}  // namespace
+
+#if defined(QUORVEL_LANES)
+QUORVEL_LANES_AVX2 void RgbToHslRowAvx2(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s,
+                                        int32_t* l) {
+  RgbToHslLanes<8>(colours, n, h, s, l);
 }
-
-#pragma GCC diagnostic pop
-
-bool RgbToHslRowWideAvailable() {
-  return CpuFormAtLeast(CpuForm::kAvx512);
+QUORVEL_LANES_AVX512 void RgbToHslRowAvx512(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s,
+                                            int32_t* l) {
+  RgbToHslLanes<16>(colours, n, h, s, l);
 }
-#else
-
-bool RgbToHslRowVectorAvailable() { return false; }
-bool RgbToHslRowWideAvailable() { return false; }
-void RgbToHslRowWide(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l) {
-  RgbToHslRowScalar(colours, n, h, s, l);
-}
-
-void RgbToHslRowVector(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l) {
-  RgbToHslRowScalar(colours, n, h, s, l);
-}
-
 #endif
 
+void RgbToHslRowAs(CpuForm form, const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l) {
+#if defined(QUORVEL_LANES)
+  form = std::min(form, MachineCpuForm());
+  if (form >= CpuForm::kAvx512) return RgbToHslRowAvx512(colours, n, h, s, l);
+  if (form >= CpuForm::kAvx2) return RgbToHslRowAvx2(colours, n, h, s, l);
+#else
+  (void)form;
+#endif
+  RgbToHslRowScalar(colours, n, h, s, l);
+}
+
 void RgbToHslRow(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l) {
-  if (RgbToHslRowWideAvailable())
-    RgbToHslRowWide(colours, n, h, s, l);
-  else if (RgbToHslRowVectorAvailable())
-    RgbToHslRowVector(colours, n, h, s, l);
-  else
-    RgbToHslRowScalar(colours, n, h, s, l);
+  RgbToHslRowAs(ActiveCpuForm(), colours, n, h, s, l);
 }
 
 void HslToRgbRowScalar(const int32_t* h, const int32_t* s, const int32_t* l, int32_t n,
@@ -562,21 +408,6 @@ constexpr LightnessExceptions ListLightnessExceptions() {
 }
 constexpr LightnessExceptions kLightnessExceptions = ListLightnessExceptions();
 
-// The saturation table's columns for the two ends of the ramp, 0 and 255:
-// the low and the high channel of every colour, by S. Padded to 128 for a
-// byte permute.
-struct RampEnds {
-  uint8_t low[128], high[128];
-};
-constexpr RampEnds MakeRampEnds() {
-  RampEnds ends{};
-  for (int32_t s = 0; s <= 100; ++s) {
-    ends.low[s] = kHslToRgbTables.saturation[s][0];
-    ends.high[s] = kHslToRgbTables.saturation[s][255];
-  }
-  return ends;
-}
-constexpr RampEnds kRampEnds = MakeRampEnds();
 
 // The low channel never meets an exception, so only the middle and the high
 // one are looked at; each exception is one step up or down.
@@ -584,172 +415,199 @@ constexpr bool ExceptionsSpareTheLowChannel() {
   for (int32_t i = 0; i < LightnessExceptionCount; ++i) {
     if (kLightnessExceptions.step[i] != 1 && kLightnessExceptions.step[i] != -1) return false;
     for (int32_t s = 0; s <= 100; ++s)
-      if (kLightnessExceptions.key[i] % 256 == kRampEnds.low[s]) return false;
+      if (kLightnessExceptions.key[i] % 256 == SaturationStage(s, 0)) return false;
   }
   return true;
 }
 static_assert(ExceptionsSpareTheLowChannel());
 
 }  // namespace
-
-#if defined(__x86_64__)
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-
-#define QUORVEL_WORDS __attribute__((target("avx512f,avx512bw,avx512vbmi")))
-
 namespace {
 
-// n / Divisor rounded to nearest, ties to even, on 32 lanes of 16 bits, for
-// Divisor 100 or 50 and n + Divisor / 2 below 25600: the product's top half
-// by 41944 gives the quotient (41944 is 2^22 / 100 and 2^21 / 50 rounded
-// up), the remainder says whether the half was exact.
-template <int32_t Divisor>
-QUORVEL_WORDS inline __m512i RoundedQuotient(__m512i n) {
-  constexpr int32_t shift = Divisor == 100 ? 6 : 5;
-  const __m512i m = _mm512_add_epi16(n, _mm512_set1_epi16(Divisor / 2));
-  const __m512i q = _mm512_srli_epi16(_mm512_mulhi_epu16(m, _mm512_set1_epi16(int16_t(41944))), shift);
-  const __m512i rest = _mm512_sub_epi16(m, _mm512_mullo_epi16(q, _mm512_set1_epi16(Divisor)));
-  const __mmask32 exact = _mm512_cmpeq_epi16_mask(rest, _mm512_setzero_si512());
-  return _mm512_mask_sub_epi16(q, exact, q, _mm512_and_si512(q, _mm512_set1_epi16(1)));
+// n / D rounded to nearest, ties to even, on 16-bit lanes, for D = 100 and n
+// up to 25500 or D = 50 and n up to 12750 (the largest numerators of the two
+// stages): with m = n + D / 2, floor(m / 100) is the top half of m * 41944
+// shifted right by 6, and floor(m / 50) the same by 5 (41944 is 2^22 / 100
+// rounded up; checked below over the whole range); a zero remainder marks
+// the exact half, which goes to the even neighbour.
+constexpr uint32_t kQuotientFactor = 41944;
+template <uint32_t D>
+constexpr uint32_t QuotientShift() {
+  static_assert(D == 100 || D == 50);
+  return D == 100 ? 6 : 5;
+}
+template <uint32_t D>
+constexpr bool QuotientProductHolds(uint32_t largest) {
+  for (uint32_t m = 0; m <= largest + D / 2; ++m)
+    if ((m * kQuotientFactor) >> (16 + QuotientShift<D>()) != m / D) return false;
+  return true;
+}
+static_assert(QuotientProductHolds<100>(25500) && QuotientProductHolds<50>(12750));
+
+// `divisor` holds D in every lane: a register, not a constant, so that the
+// remainder takes one multiplication rather than the compiler's chain of
+// shifts and additions for a constant factor.
+template <uint32_t D, typename U>
+inline void RoundedQuotient(const U& n, const U& divisor, U& q) {
+  const U m = n + uint16_t(D / 2);
+  MultiplyHigh(m, U{} + uint16_t(kQuotientFactor), q);
+  q >>= QuotientShift<D>();
+  q &= ~(U(m == q * divisor) & 1);
+}
+// D in every lane, kept from the optimiser's view of its value.
+template <typename U>
+inline void OpaqueLanes(U& v, uint16_t value) {
+  v = U{} + value;
+  __asm__("" : "+m"(v));
 }
 
-// Sixteen 32-bit values into 16-bit lanes, any value above 65535 or below 0
-// becoming 65535, so that the range checks still see it.
-QUORVEL_WORDS inline __m256i Narrow(const int32_t* p, __mmask16 lanes) {
-  return _mm512_cvtusepi32_epi16(_mm512_maskz_loadu_epi32(lanes, p));
-}
-QUORVEL_WORDS inline __m512i NarrowPair(const int32_t* p, __mmask16 first, __mmask16 second) {
-  return _mm512_inserti64x4(_mm512_castsi256_si512(Narrow(p, first)), Narrow(p + 16, second), 1);
-}
+// The ramp's sector k = (H - 1) / 60 (0 for H = 0), as the top half of
+// (H - 1) * 1093 (1093 is 2^16 / 60 rounded up), puts one channel at 255
+// (high), one at 0 (low) and the middle one at 17 t / 4 or 255 - 17 t / 4,
+// t = H - 60 k, rounded to nearest, ties to even. By sector, the shift of
+// each channel into the colour word: 0 red, 8 green, 16 blue.
+struct SectorShifts {
+  uint16_t low[6], middle[6], high[6];
+};
+constexpr SectorShifts kSectorShifts = {
+    {16, 16, 0, 0, 8, 8},   // blue, blue, red, red, green, green
+    {8, 0, 16, 8, 0, 16},   // green rising, red falling, blue rising, ...
+    {0, 8, 8, 16, 16, 0}};  // red, green, green, blue, blue, red
 
-// The lightness stage of a channel from its saturation stage u: offset +
-// scale u over 50, rounded.
-QUORVEL_WORDS inline __m512i LightnessOf(__m512i u, __m512i scale, __m512i offset) {
-  return RoundedQuotient<50>(_mm512_add_epi16(_mm512_mullo_epi16(u, scale), offset));
+constexpr uint32_t RampSector(uint32_t h) { return ((h - (h != 0)) * 1093) >> 16; }
+constexpr uint32_t RampMiddle(uint32_t h) {
+  const uint32_t k = RampSector(h), rising = 17 * (h - 60 * k);
+  const uint32_t quarters = k & 1 ? 1020 - rising : rising, whole = quarters >> 2;
+  return whole + (((quarters & 3) + (whole & 1) + 1) >> 2);
 }
+// Every hue's ramp, as the table of the literal form holds it.
+constexpr bool RampSectorsHold() {
+  for (uint32_t h = 0; h <= 360; ++h) {
+    const uint32_t k = RampSector(h);
+    if (k > 5) return false;
+    const uint8_t* ramp = kHslToRgbTables.ramp[h];
+    if (ramp[kSectorShifts.low[k] / 8] != 0 || ramp[kSectorShifts.high[k] / 8] != 255 ||
+        ramp[kSectorShifts.middle[k] / 8] != RampMiddle(h))
+      return false;
+  }
+  return true;
+}
+static_assert(RampSectorsHold());
+
+// The saturation stage of the ramp's two ends, 0 and 255, by S: the low and
+// the high channel of every colour. 128 entries, the reach of a byte
+// permute over two registers; S is at most 100 where it is read.
+struct RampEnds {
+  uint8_t low[128], high[128];
+};
+constexpr RampEnds MakeRampEnds() {
+  RampEnds ends{};
+  for (int32_t s = 0; s <= 100; ++s) {
+    ends.low[s] = uint8_t(SaturationStage(s, 0));
+    ends.high[s] = uint8_t(SaturationStage(s, 255));
+  }
+  return ends;
+}
+constexpr RampEnds kRampEnds = MakeRampEnds();
 
 // The exceptions met by a channel whose saturation stage is u.
-QUORVEL_WORDS inline __m512i MendExceptions(__m512i channel, __m512i u, __m512i l256) {
-  const __m512i key = _mm512_add_epi16(l256, u);
-  for (int32_t i = 0; i < LightnessExceptionCount; ++i)
-    channel = _mm512_mask_add_epi16(
-        channel, _mm512_cmpeq_epi16_mask(key, _mm512_set1_epi16(int16_t(kLightnessExceptions.key[i]))),
-        channel, _mm512_set1_epi16(int16_t(kLightnessExceptions.step[i])));
-  return channel;
+template <typename U>
+inline void MendExceptions(U& channel, const U& u, const U& l256) {
+  const U key = l256 + u;
+  // A comparison gives -1 where it holds: a step of +1 subtracts it.
+  for (int32_t i = 0; i < LightnessExceptionCount; ++i) {
+    const U at = U(key == uint16_t(kLightnessExceptions.key[i]));
+    if (kLightnessExceptions.step[i] > 0)
+      channel -= at;
+    else
+      channel += at;
+  }
+}
+
+// HslToRgb on N lanes of 16 bits: the ramp's three channels, their
+// saturation stage (the ends' from a byte permute, as they depend on S
+// alone), their lightness stage, and the sector's factors into the words
+// R + 256 G and B. Lanes out of range come out black.
+template <int N>
+inline void HslToRgbLanes(const int32_t* h, const int32_t* s, const int32_t* l, int32_t n,
+                          uint32_t* colours) {
+  using U = Lanes<uint16_t, N>;
+  // By sector, each channel's factor into R + 256 G: 2^shift, the channel
+  // that goes to blue getting 2^16, which is 0 in 16 bits.
+  U lowFactor = {}, middleFactor = {}, highFactor = {};
+  for (int32_t k = 0; k < 6; ++k) {
+    lowFactor[k] = uint16_t(1u << kSectorShifts.low[k]);
+    middleFactor[k] = uint16_t(1u << kSectorShifts.middle[k]);
+    highFactor[k] = uint16_t(1u << kSectorShifts.high[k]);
+  }
+  Lanes<uint8_t, 64> lowEnds[2], highEnds[2];
+  for (int32_t j = 0; j < 2; ++j) {
+    LoadLanes(lowEnds[j], kRampEnds.low + 64 * j);
+    LoadLanes(highEnds[j], kRampEnds.high + 64 * j);
+  }
+  U hundred, fifty;
+  OpaqueLanes(hundred, 100);
+  OpaqueLanes(fifty, 50);
+  int32_t i = 0;
+  for (; i + N <= n; i += N) {
+    U hv, sv, lv;
+    LoadNarrowLanes(h + i, hv);
+    LoadNarrowLanes(s + i, sv);
+    LoadNarrowLanes(l + i, lv);
+    const U in = U(hv <= 360) & U(sv <= 100) & U(lv <= 100);
+    hv &= in;
+    sv &= in;
+    lv &= in;
+    U k;
+    MultiplyHigh(U(hv + U(hv != 0)), U{} + uint16_t(1093), k);
+    const U rising = uint16_t(17) * (hv - uint16_t(60) * k);
+    const U quarters = (k & 1) != 0 ? uint16_t(1020) - rising : rising;
+    const U whole = quarters >> 2;
+    const U mid = whole + (((quarters & 3) + (whole & 1) + 1) >> 2);
+    U lowU, middleU, highU;
+    LookUpBytes(lowEnds, sv, lowU);
+    LookUpBytes(highEnds, sv, highU);
+    RoundedQuotient<100>(U(uint16_t(12800) - (sv << 7) + mid * sv), hundred, middleU);
+    // The lightness stage: 255 (l - 50) + (100 - l) u from 50 up, l u below.
+    const U above = (lv > 50 ? lv : U{} + uint16_t(50)) - uint16_t(50);
+    const U offset = uint16_t(255) * above, scale = lv - (above << 1), l256 = lv << 8;
+    U low, middle, high;
+    RoundedQuotient<50>(U(lowU * scale + offset), fifty, low);
+    RoundedQuotient<50>(U(middleU * scale + offset), fifty, middle);
+    RoundedQuotient<50>(U(highU * scale + offset), fifty, high);
+    MendExceptions(middle, middleU, l256);
+    MendExceptions(high, highU, l256);
+    U lowAt, middleAt, highAt;
+    PermuteLanes(lowFactor, k, lowAt);
+    PermuteLanes(middleFactor, k, middleAt);
+    PermuteLanes(highFactor, k, highAt);
+    const U redGreen = in & (low * lowAt + middle * middleAt + high * highAt);
+    const U blue = in & ((U(lowAt == 0) & low) | (U(middleAt == 0) & middle) | (U(highAt == 0) & high));
+    StorePairs(colours + i, redGreen, blue);
+  }
+  HslToRgbRowScalar(h + i, s + i, l + i, n - i, colours + i);
 }
 
 }  // namespace
 
-// HslToRgb on 32 lanes of 16 bits, no table read. The ramp's sector
-// k = (H - 1) / 60 (0 for H = 0) puts one channel at 255, one at 0 and the
-// middle one at 17 t / 4 or 255 - 17 t / 4, t = H - 60 k, rounded to
-// nearest, ties to even. The ends' saturation stage depends on S alone and
-// comes from a byte permute; the three values then take the lightness
-// stage, and the sector gives the shift that places each in the word
-// R + 256 G or in the word B. Lanes out of range come out black.
-QUORVEL_WORDS void HslToRgbRowWide(const int32_t* h, const int32_t* s, const int32_t* l, int32_t n,
-                                   uint32_t* colours) {
-  const __m512i lowEnds0 = _mm512_loadu_si512(kRampEnds.low);
-  const __m512i lowEnds1 = _mm512_loadu_si512(kRampEnds.low + 64);
-  const __m512i highEnds0 = _mm512_loadu_si512(kRampEnds.high);
-  const __m512i highEnds1 = _mm512_loadu_si512(kRampEnds.high + 64);
-  // By sector, the shifts of the low, middle and high channel in R + 256 G;
-  // 16 shifts a channel out, and it is the one that goes to B.
-  const __m512i lowShift = _mm512_set_epi16(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                            0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 0, 0, 16, 16);
-  const __m512i middleShift = _mm512_set_epi16(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                               0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 8, 16, 0, 8);
-  const __m512i highShift = _mm512_set_epi16(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                             0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 16, 8, 8, 0);
-  // Word i of the two halves side by side: the first sixteen colour words
-  // from words 0..15, the next from 16..31.
-  const __m512i firstWords = _mm512_set_epi16(47, 15, 46, 14, 45, 13, 44, 12, 43, 11, 42, 10, 41, 9,
-                                              40, 8, 39, 7, 38, 6, 37, 5, 36, 4, 35, 3, 34, 2, 33,
-                                              1, 32, 0);
-  const __m512i secondWords = _mm512_add_epi16(firstWords, _mm512_set1_epi16(16));
-  const __m512i sixteen = _mm512_set1_epi16(16);
-  const __m512i byte = _mm512_set1_epi16(0xFF);
-  const __m512i one = _mm512_set1_epi16(1);
-  for (int32_t i = 0; i < n; i += 32) {
-    const int32_t left = n - i;
-    const __mmask16 first = left >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << left) - 1);
-    const __mmask16 second = left >= 32   ? __mmask16(0xFFFF)
-                             : left <= 16 ? __mmask16(0)
-                                          : __mmask16((1u << (left - 16)) - 1);
-    const __m512i hv = NarrowPair(h + i, first, second);
-    const __m512i sv = NarrowPair(s + i, first, second);
-    const __m512i lv = NarrowPair(l + i, first, second);
-    const __mmask32 in = _mm512_mask_cmple_epu16_mask(
-        _mm512_mask_cmple_epu16_mask(_mm512_cmple_epu16_mask(hv, _mm512_set1_epi16(360)), sv,
-                                     _mm512_set1_epi16(100)),
-        lv, _mm512_set1_epi16(100));
-    // The middle channel of the ramp: 17 t, or 1020 - 17 t in a falling
-    // sector, in quarters, rounded.
-    const __m512i k = _mm512_mulhi_epu16(_mm512_subs_epu16(hv, one), _mm512_set1_epi16(1093));
-    const __m512i t = _mm512_sub_epi16(hv, _mm512_mullo_epi16(k, _mm512_set1_epi16(60)));
-    const __m512i rising = _mm512_mullo_epi16(t, _mm512_set1_epi16(17));
-    const __m512i quarters = _mm512_mask_sub_epi16(rising, _mm512_test_epi16_mask(k, one),
-                                                   _mm512_set1_epi16(1020), rising);
-    const __m512i whole = _mm512_srli_epi16(quarters, 2);
-    const __m512i up = _mm512_add_epi16(_mm512_and_si512(quarters, _mm512_set1_epi16(3)),
-                                        _mm512_and_si512(whole, one));
-    const __m512i mid = _mm512_add_epi16(whole, _mm512_srli_epi16(_mm512_add_epi16(up, one), 2));
-    // The saturation stage: s v + 128 (100 - s) over 100.
-    const __m512i lowU = _mm512_and_si512(_mm512_permutex2var_epi8(lowEnds0, sv, lowEnds1), byte);
-    const __m512i highU = _mm512_and_si512(_mm512_permutex2var_epi8(highEnds0, sv, highEnds1), byte);
-    const __m512i midU = RoundedQuotient<100>(_mm512_add_epi16(
-        _mm512_mullo_epi16(sv, mid), _mm512_sub_epi16(_mm512_set1_epi16(12800), _mm512_slli_epi16(sv, 7))));
-    // The lightness stage: 255 (l - 50) from 50 up, and the scale l below
-    // 50, 100 - l from there: l - 2 (l - 50).
-    const __m512i above = _mm512_subs_epu16(lv, _mm512_set1_epi16(50));
-    const __m512i offset = _mm512_mullo_epi16(above, _mm512_set1_epi16(255));
-    const __m512i scale = _mm512_sub_epi16(lv, _mm512_add_epi16(above, above));
-    const __m512i l256 = _mm512_slli_epi16(lv, 8);
-    const __m512i low = LightnessOf(lowU, scale, offset);
-    const __m512i middle = MendExceptions(LightnessOf(midU, scale, offset), midU, l256);
-    const __m512i high = MendExceptions(LightnessOf(highU, scale, offset), highU, l256);
-    const __m512i lowAt = _mm512_permutexvar_epi16(k, lowShift);
-    const __m512i middleAt = _mm512_permutexvar_epi16(k, middleShift);
-    const __m512i highAt = _mm512_permutexvar_epi16(k, highShift);
-    const __m512i redGreen = _mm512_ternarylogic_epi32(
-        _mm512_sllv_epi16(low, lowAt), _mm512_sllv_epi16(middle, middleAt),
-        _mm512_sllv_epi16(high, highAt), 0xFE);
-    const __m512i blue = _mm512_ternarylogic_epi32(
-        _mm512_srlv_epi16(low, _mm512_sub_epi16(sixteen, lowAt)),
-        _mm512_srlv_epi16(middle, _mm512_sub_epi16(sixteen, middleAt)),
-        _mm512_srlv_epi16(high, _mm512_sub_epi16(sixteen, highAt)), 0xFE);
-    const __m512i redGreenIn = _mm512_maskz_mov_epi16(in, redGreen);
-    const __m512i blueIn = _mm512_maskz_mov_epi16(in, blue);
-    _mm512_mask_storeu_epi32(colours + i, first, _mm512_permutex2var_epi16(redGreenIn, firstWords, blueIn));
-    _mm512_mask_storeu_epi32(colours + i + 16, second,
-                             _mm512_permutex2var_epi16(redGreenIn, secondWords, blueIn));
-  }
-  _mm256_zeroupper();
+#if defined(QUORVEL_LANES)
+QUORVEL_LANES_AVX512 void HslToRgbRowAvx512(const int32_t* h, const int32_t* s, const int32_t* l,
+                                            int32_t n, uint32_t* colours) {
+  HslToRgbLanes<32>(h, s, l, n, colours);
 }
+#endif
 
-bool HslToRgbRowWideAvailable() {
-  return CpuFormAtLeast(CpuForm::kAvx512);
-}
-
-#undef QUORVEL_WORDS
-
-#pragma GCC diagnostic pop
-
+void HslToRgbRowAs(CpuForm form, const int32_t* h, const int32_t* s, const int32_t* l, int32_t n,
+                   uint32_t* colours) {
+#if defined(QUORVEL_LANES)
+  form = std::min(form, MachineCpuForm());
+  if (form >= CpuForm::kAvx512) return HslToRgbRowAvx512(h, s, l, n, colours);
 #else
-
-bool HslToRgbRowWideAvailable() { return false; }
-void HslToRgbRowWide(const int32_t* h, const int32_t* s, const int32_t* l, int32_t n,
-                     uint32_t* colours) {
+  (void)form;
+#endif
   HslToRgbRowScalar(h, s, l, n, colours);
 }
 
-#endif
-
 void HslToRgbRow(const int32_t* h, const int32_t* s, const int32_t* l, int32_t n, uint32_t* colours) {
-  if (HslToRgbRowWideAvailable())
-    HslToRgbRowWide(h, s, l, n, colours);
-  else
-    HslToRgbRowScalar(h, s, l, n, colours);
+  HslToRgbRowAs(ActiveCpuForm(), h, s, l, n, colours);
 }

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "colour/cpu_form.h"
+
 struct Hsl {
   int32_t h, s, l;
 };
@@ -44,26 +46,10 @@ struct RgbToHslTables {
   uint8_t hueStep[256][256];     // by [d][mid - min]: q, or 0x80 + the half's number in d
   uint16_t tieFirst[256];        // by d: its first half's slot
   uint32_t tieBitBase[RgbToHslTieSlots];  // by slot: the first bit of its colours
-  // By slot, code, min: 1 where H is base + sign (q - 1). Three spare bytes
-  // at the end: the sixteen-lane form gathers four bytes from the byte that
-  // holds a bit, so the last bit's read stays inside the table.
-  uint8_t tieBits[RgbToHslTieBytes + 3];
-  // S is Round(100 d / den), den = max + min below 255 and 510 - (max + min)
-  // from there; on an exact half the literal form gives q or q - 1,
-  // q = (200 d + den) / (2 den), and the bit d * 256 + min is 1 for q - 1.
-  uint32_t saturationHalfDown[256 * 256 / 32];
-  // For a row form, which reads its tie bit in one gather: halves of H
-  // come only with d a multiple of 8, at mid - min = tieStep[d / 8] j for
-  // odd j, and the colour's bit is tieSlotStart[d / 8] +
-  // (6 (j / 2) + rank) (256 - d) + min.
-  uint32_t tieSlotStart[32];
-  int32_t tieStep[32];
-  // The saturation halves' bits again, 216 pairs (d, min) hashed into 512
-  // bits for a byte permute: bit (k * SaturationHalfHash mod 2^32) >> 23
-  // of k = d * 256 + min; no two pairs with different answers share a bit.
-  uint8_t saturationHalfHashed[64];
+  // By slot, code, min: 1 where H is base + sign (q - 1); every read is
+  // checked to stay inside in hsl.cpp.
+  uint8_t tieBits[RgbToHslTieBytes];
 };
-constexpr uint32_t SaturationHalfHash = 4217084793u;  // found by search, checked in hsl.cpp
 extern const RgbToHslTables kRgbToHslTables;
 
 // HslToRgb: its three rounded stages are functions of small integers, the
@@ -103,16 +89,14 @@ inline void RgbToHsl(int32_t r, int32_t g, int32_t b, int32_t& h, int32_t& s, in
 }
 
 // RgbToHsl of n colour words (red in the low byte; the top byte is ignored)
-// at once, H, S, L into three arrays. Where the processor has AVX-512
-// (with BW and VBMI) sixteen colours are worked together, where it has
-// AVX2 eight; the result is RgbToHsl's in every case. Each form is also
-// reachable by itself, for its proof.
+// at once, H, S, L into three arrays. Where the processor has AVX-512,
+// sixteen colours are worked together, where it has AVX2 eight, by the same
+// steps; the result is RgbToHsl's in every case.
+// RgbToHslRowAs runs the form a given CpuForm would run (at most the
+// processor's), for the proofs and the benchmarks.
 void RgbToHslRow(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l);
+void RgbToHslRowAs(CpuForm form, const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l);
 void RgbToHslRowScalar(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l);
-bool RgbToHslRowVectorAvailable();
-void RgbToHslRowVector(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l);
-bool RgbToHslRowWideAvailable();
-void RgbToHslRowWide(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l);
 
 inline void HslToRgb(int32_t h, int32_t s, int32_t l, uint8_t& r, uint8_t& g, uint8_t& b) {
   if (uint32_t(h) > 360 || uint32_t(s) > 100 || uint32_t(l) > 100) {
@@ -130,15 +114,14 @@ inline void HslToRgb(int32_t h, int32_t s, int32_t l, uint8_t& r, uint8_t& g, ui
 
 // HslToRgb of n triples at once, each colour word (red in the low byte, top
 // byte 0) into colours; black for a triple out of range. Where the
-// processor has AVX-512 with its byte and word instructions (BW, VBMI)
-// 32 triples are worked together, in 16-bit whole numbers; the result is
-// HslToRgb's in every case.
+// processor has AVX-512, 32 triples are worked together in 16-bit whole
+// numbers; the result is HslToRgb's in every case. HslToRgbRowAs runs the
+// form a given CpuForm would run (at most the processor's).
 void HslToRgbRow(const int32_t* h, const int32_t* s, const int32_t* l, int32_t n, uint32_t* colours);
+void HslToRgbRowAs(CpuForm form, const int32_t* h, const int32_t* s, const int32_t* l, int32_t n,
+                   uint32_t* colours);
 void HslToRgbRowScalar(const int32_t* h, const int32_t* s, const int32_t* l, int32_t n,
                        uint32_t* colours);
-bool HslToRgbRowWideAvailable();
-void HslToRgbRowWide(const int32_t* h, const int32_t* s, const int32_t* l, int32_t n,
-                     uint32_t* colours);
 
 inline double LumSRGB(uint8_t r, uint8_t g, uint8_t b) {
   return (0.2126 * double(r) + 0.7152 * double(g)) + 0.0722 * double(b);

@@ -17,22 +17,11 @@
 #include <vector>
 
 #include "colour/hsl.h"
+#include "colour/lanes.h"  // the intrinsics, included once for every row form
 #include "colour/round.h"
 #include "image/pixel.h"
 #include "image/record_rows.h"
 
-#if defined(__x86_64__)
-// GCC 12 takes the intrinsics' own "undefined" start values for unset
-// variables (its bug 105593); the values are never read.
-#if !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <immintrin.h>
-#if !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-#endif
 
 uint8_t ConvolvedByte(const WindowSum& sum, int32_t c0, double amplitude, ConvolutionLevel level) {
   double out;

@@ -2,11 +2,8 @@
 #include "ops/level_map.h"
 
 #include "colour/cpu_form.h"
+#include "colour/lanes.h"
 #include "image/pixel.h"
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 void WriteColourRow(int32_t y, const uint32_t* colours, int32_t w) {
   // H, S, L of the whole row first, from a contiguous row of words, then one
@@ -19,34 +16,42 @@ void WriteColourRow(int32_t y, const uint32_t* colours, int32_t w) {
 
 namespace {
 
-#if defined(__x86_64__)
-// The map on 64 bytes at once, the table held in four registers; each
-// word's top byte comes out 0.
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void MapWordsWide(const LevelMap& map,
-                                                                           uint32_t* colours,
-                                                                           int32_t n) {
-  const __m512i low = _mm512_loadu_si512(map.data());
-  const __m512i high = _mm512_loadu_si512(map.data() + 64);
-  const __m512i low2 = _mm512_loadu_si512(map.data() + 128);
-  const __m512i high2 = _mm512_loadu_si512(map.data() + 192);
-  const __m512i rgb = _mm512_set1_epi32(0xFFFFFF);
-  for (int32_t i = 0; i < n; i += 16) {
-    const __mmask16 lanes = n - i >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (n - i)) - 1);
-    const __m512i c = _mm512_maskz_loadu_epi32(lanes, colours + i);
-    const __m512i below = _mm512_permutex2var_epi8(low, c, high);
-    const __m512i above = _mm512_permutex2var_epi8(low2, c, high2);
-    const __m512i mapped = _mm512_mask_blend_epi8(_mm512_movepi8_mask(c), below, above);
-    _mm512_mask_storeu_epi32(colours + i, lanes, _mm512_and_si512(mapped, rgb));
+#if defined(QUORVEL_LANES)
+// The map on the bytes of sixteen words at once, the table held in four
+// registers; each word's top byte comes out 0. The narrower units have no
+// byte permute over a register table: there the plain loop runs.
+QUORVEL_LANES_AVX512 void MapWordsAvx512(const LevelMap& map, uint32_t* colours, int32_t n) {
+  Lanes<uint8_t, 64> table[4];
+  for (int32_t j = 0; j < 4; ++j) LoadLanes(table[j], map.data() + 64 * j);
+  int32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    Lanes<uint8_t, 64> bytes;
+    LoadLanes(bytes, colours + i);
+    LookUpBytes(table, bytes, bytes);
+    StoreLanes(colours + i, Lanes<uint32_t, 16>(bytes) & 0xFFFFFFu);
+  }
+  for (; i < n; ++i) {
+    const uint32_t c = colours[i];
+    colours[i] = ColourWord(map[c & 255], map[(c >> 8) & 255], map[(c >> 16) & 255]);
   }
 }
-
-bool MapWordsWideAvailable() {
-  return CpuFormAtLeast(CpuForm::kAvx512);
-}
-#else
-void MapWordsWide(const LevelMap&, uint32_t*, int32_t) {}
-bool MapWordsWideAvailable() { return false; }
 #endif
+
+bool MapWordsAvailable() {
+#if defined(QUORVEL_LANES)
+  return CpuFormAtLeast(CpuForm::kAvx512);
+#else
+  return false;
+#endif
+}
+
+void MapWords(const LevelMap& map, uint32_t* colours, int32_t n) {
+#if defined(QUORVEL_LANES)
+  MapWordsAvx512(map, colours, n);
+#else
+  (void)map, (void)colours, (void)n;
+#endif
+}
 
 }  // namespace
 
@@ -55,14 +60,14 @@ void MapLevelsRow(const LevelMap& map, int32_t y, int32_t w) {
   if (w > MaxSide) w = MaxSide;
   uint32_t colours[MaxSide];
   const PixelRec* in = &At(MemImage, 0, y);
-  if (MapWordsWideAvailable()) {
+  if (MapWordsAvailable()) {
     // The colour words as they are, then the map over the row.
     for (int32_t x = 0; x < w; ++x) {
       const PixelRec& p = in[x * MaxSide];
       __builtin_prefetch(&p + kAhead);
       colours[x] = p.colour;
     }
-    MapWordsWide(map, colours, w);
+    MapWords(map, colours, w);
   } else {
     for (int32_t x = 0; x < w; ++x) {
       const PixelRec& p = in[x * MaxSide];

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <functional>
 #include <limits>
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "colour/cie.h"
 #include "colour/converter.h"
 #include "colour/converter_state.h"
+#include "colour/cpu_form.h"
 #include "colour/fixed_text.h"
 #include "colour/hsl.h"
 #include "colour/round.h"
@@ -138,18 +140,21 @@ TEST(RgbToHsl, EqualsLiteralOnAllColours) {
   EXPECT_EQ(mismatches, 0);
 }
 
-// The row forms, eight lanes at a time and one by one, against the
-// step-by-step form on every colour; rows of odd lengths reach the tail
-// loop, and a set top byte must be ignored.
+// The row forms against the step-by-step form on every colour, each colour
+// in the lanes (the rows are whole numbers of blocks), and a set top byte
+// must be ignored; then rows of every short length, which end in the tail
+// loop, from colours rich in exact halves.
 TEST(RgbToHsl, RowFormsEqualLiteralOnAllColours) {
   struct Form {
     const char* what;
-    void (*row)(const uint32_t*, int32_t, int32_t*, int32_t*, int32_t*);
+    std::function<void(const uint32_t*, int32_t, int32_t*, int32_t*, int32_t*)> row;
   };
-  std::vector<Form> forms = {{"scalar", RgbToHslRowScalar}, {"dispatched", RgbToHslRow}};
-  if (RgbToHslRowVectorAvailable()) forms.push_back({"vector", RgbToHslRowVector});
-  if (RgbToHslRowWideAvailable()) forms.push_back({"wide", RgbToHslRowWide});
-  constexpr int32_t kRow = 65536 - 3;
+  std::vector<Form> forms = {{"dispatched", RgbToHslRow}};
+  for (const CpuForm form : {CpuForm::kScalar, CpuForm::kAvx2, CpuForm::kAvx512})
+    if (CpuFormAtLeast(form))
+      forms.push_back({CpuFormName(form), [form](const uint32_t* c, int32_t n, int32_t* h, int32_t* s,
+                                                 int32_t* l) { RgbToHslRowAs(form, c, n, h, s, l); }});
+  constexpr int32_t kRow = 65536;
   std::vector<uint32_t> colours(65536);
   std::vector<int32_t> h(65536), s(65536), l(65536);
   for (const Form& form : forms) {
@@ -168,6 +173,19 @@ TEST(RgbToHsl, RowFormsEqualLiteralOnAllColours) {
                         << "," << sl << "," << ll;
       }
     }
+    // d = 8, 16, ... with every mid - min: many halves of H and S.
+    for (int32_t i = 0; i < 2048; ++i) colours[i] = uint32_t(8 * (i % 32) + 7) | uint32_t(i / 32) << 8 | 7u << 16;
+    for (int32_t n = 0; n <= 40; ++n)
+      for (int32_t at = 0; at + n <= 2048; at += 97) {
+        form.row(colours.data() + at, n, h.data(), s.data(), l.data());
+        for (int32_t i = 0; i < n; ++i) {
+          const uint32_t c = colours[size_t(at + i)];
+          int32_t hl, sl, ll;
+          RgbToHslLiteral(c & 255, (c >> 8) & 255, c >> 16, hl, sl, ll);
+          if ((h[i] != hl || s[i] != sl || l[i] != ll) && ++mismatches <= 10)
+            ADD_FAILURE() << c << " in a row of " << n << ": " << h[i] << "," << s[i] << "," << l[i];
+        }
+      }
     EXPECT_EQ(mismatches, 0);
   }
 }
@@ -213,7 +231,7 @@ TEST(HslToRgb, EqualsLiteralOnWholeDomain) {
 }
 
 // The row forms over the same domain, in rows of several lengths, so that
-// every lane and the masked tail see every kind of triple.
+// every lane and the tail loop see every kind of triple.
 TEST(HslToRgb, RowFormsEqualLiteralOnWholeDomain) {
   const std::vector<int32_t> hues = DomainSpan(-1, 361), percents = DomainSpan(-1, 101);
   std::vector<int32_t> h, s, l;
@@ -226,13 +244,16 @@ TEST(HslToRgb, RowFormsEqualLiteralOnWholeDomain) {
       }
   struct Form {
     const char* what;
-    void (*row)(const int32_t*, const int32_t*, const int32_t*, int32_t, uint32_t*);
+    std::function<void(const int32_t*, const int32_t*, const int32_t*, int32_t, uint32_t*)> row;
   };
-  std::vector<Form> forms = {{"scalar", HslToRgbRowScalar}, {"dispatched", HslToRgbRow}};
-  if (HslToRgbRowWideAvailable()) forms.push_back({"wide", HslToRgbRowWide});
+  std::vector<Form> forms = {{"dispatched", HslToRgbRow}};
+  for (const CpuForm form : {CpuForm::kScalar, CpuForm::kAvx2, CpuForm::kAvx512})
+    if (CpuFormAtLeast(form))
+      forms.push_back({CpuFormName(form), [form](const int32_t* hv, const int32_t* sv, const int32_t* lv,
+                                                 int32_t n, uint32_t* c) { HslToRgbRowAs(form, hv, sv, lv, n, c); }});
   std::vector<uint32_t> colours(h.size());
   for (const Form& form : forms)
-  for (const int32_t chunk : {650, 13}) {
+  for (const int32_t chunk : {650, 656, 13}) {
     SCOPED_TRACE(form.what);
     for (size_t at = 0; at < h.size(); at += chunk) {
       const int32_t n = int32_t(std::min<size_t>(chunk, h.size() - at));

@@ -75,12 +75,13 @@ fail() {
 
 # One xdotool action of a step, on window w ("" for the focused one). A
 # window that closed between the look and the act (a dialog answered by the
-# program, a menu that closed) is no failure; any other failure is. A dialog
-# closed is often only hidden, kept for its next use: not viewable is closed.
+# program, a menu that closed) is no failure; any other failure is.
 act_x() {
   local w=$1
   shift
   xdotool "$@" 2>>"$work/xdotool.err" && return 0
+  # A window that closed meanwhile, or is being unmapped as it closes (its
+  # focus then fails while it still has a name), is no failure.
   if [ -n "$w" ] && ! xwininfo -id "$w" 2>/dev/null | grep -q 'Map State: IsViewable'; then return 0; fi
   fail "step $step: xdotool $* failed: $(tail -n 1 "$work/xdotool.err" 2>/dev/null)"
 }
@@ -248,7 +249,7 @@ random_click() {
 }
 
 keys=(Tab shift+Tab space Return Escape Up Down Left Right Page_Up Page_Down Home End BackSpace Delete
-      0 1 2 5 9 minus plus period a e z F1 F10)
+      0 1 2 5 9 minus plus period a e z F1 F10 ctrl+z ctrl+y ctrl+shift+z ctrl+c ctrl+v)
 # Real key presses (Qt takes no synthetic ones) into the main window, given
 # the focus first; a dialog that opened meanwhile blocks them there.
 random_key() {

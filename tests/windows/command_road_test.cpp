@@ -115,6 +115,10 @@ const CommandControl kFixedCommands[] = {
     // The menu, every entry but "&Quitter".
     {{kMenu, "MenuItem6"}, Kind::Entry},
     {{kMenu, "MenuItem5"}, Kind::Entry},
+    {{kMenu, "MenuItemAnnuler"}, Kind::Entry},
+    {{kMenu, "MenuItemRetablir"}, Kind::Entry},
+    {{kMenu, "MenuItemCopier"}, Kind::Entry},
+    {{kMenu, "MenuItemColler"}, Kind::Entry},
     {{kMenu, "MenuItem13"}, Kind::Entry},
     {{kMenu, "MenuItem12"}, Kind::Entry},
     {{kMenu, "MenuItem14"}, Kind::Entry},
@@ -254,7 +258,14 @@ class CommandRoadTest : public QObject {
         field->setText(field->text() == QStringLiteral("7") ? QStringLiteral("8") : QStringLiteral("7"));
         break;
       }
-      case Kind::Entry: qobject_cast<QAction*>(control)->trigger(); break;
+      case Kind::Entry: {
+        // "Annuler" and "Rétablir" are greyed while there is no step to take;
+        // chosen all the same, they are commands like the others.
+        auto* entry = qobject_cast<QAction*>(control);
+        entry->setEnabled(true);
+        entry->trigger();
+        break;
+      }
       case Kind::Chart: {
         auto* chart = qobject_cast<QWidget*>(control);
         QMouseEvent move(QEvent::MouseMove, QPointF(20, 30), chart->mapToGlobal(QPointF(20, 30)), Qt::NoButton,

@@ -493,7 +493,8 @@ class MainWindowTest : public QObject {
         for (QAction* entry : menu->actions()) got << QStringLiteral("  ") + entry->text();
     }
     const QStringList expected = {
-        "&Fichier", "  &Ouvrir image (Jpeg) sous...", "  &Sauver image (Jpeg) sous...", "  &Quitter",
+        "&Fichier", "  &Ouvrir image (Jpeg) sous...", "  &Sauver image (Jpeg) sous...", "  Annuler",
+        "  Rétablir", "  Copier l'image", "  Coller une image", "  &Quitter",
         "Dégradés H&SL", "  &L-Luminosité", "  &S-Saturation", "  S,L-S&aturation et Luminosité",
         "  H,L-Rouge -> Jaune", "  H,L-Jaune -> Vert", "  H,L-Vert -> Bleu", "  H,L-Bleu clair -> Bleu foncé",
         "  H,L-Bleu foncé -> Violet", "  H,L-Violet -> Rouge", "  &H-Spectre : Teinte",

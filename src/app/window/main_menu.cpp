@@ -11,7 +11,7 @@
 
 namespace {
 
-enum class Command { None, Open, Save, Quit, Help, Converter, Channels, Gradient, Chart, Diagram };
+enum class Command { None, Open, Save, Undo, Redo, Copy, Paste, Quit, Help, Converter, Channels, Gradient, Chart, Diagram };
 
 struct MenuRow {
   int menu;             // -1: a command on the bar itself
@@ -29,6 +29,10 @@ constexpr const char* kMenuNames[] = {"MenuItem1", "MenuItem7", "MenuItem15", "M
 constexpr MenuRow kRows[] = {
     {0, "&Ouvrir image (Jpeg) sous...", "MenuItem6", Command::Open, 0},
     {0, "&Sauver image (Jpeg) sous...", "MenuItem5", Command::Save, 0},
+    {0, "Annuler", "MenuItemAnnuler", Command::Undo, 0},
+    {0, "Rétablir", "MenuItemRetablir", Command::Redo, 0},
+    {0, "Copier l'image", "MenuItemCopier", Command::Copy, 0},
+    {0, "Coller une image", "MenuItemColler", Command::Paste, 0},
     {0, "&Quitter", "MenuItem2", Command::Quit, 0},
     {1, "&L-Luminosité", "MenuItem13", Command::Gradient, 0},
     {1, "&S-Saturation", "MenuItem12", Command::Gradient, 1},
@@ -68,6 +72,10 @@ const char* ShortcutOf(Command command) {
   switch (command) {
     case Command::Open: return "Ctrl+O";
     case Command::Save: return "Ctrl+S";
+    case Command::Undo: return "Ctrl+Z";
+    case Command::Redo: return "Ctrl+Y";
+    case Command::Copy: return "Ctrl+C";
+    case Command::Paste: return "Ctrl+V";
     case Command::Quit: return "Ctrl+Q";
     case Command::Help: return "F1";
     default: return nullptr;
@@ -79,6 +87,10 @@ void Run(const MenuHandlers& h, Command command, int argument) {
     case Command::None: break;
     case Command::Open: if (h.open) h.open(); break;
     case Command::Save: if (h.save) h.save(); break;
+    case Command::Undo: if (h.undo) h.undo(); break;
+    case Command::Redo: if (h.redo) h.redo(); break;
+    case Command::Copy: if (h.copy) h.copy(); break;
+    case Command::Paste: if (h.paste) h.paste(); break;
     case Command::Quit: if (h.quit) h.quit(); break;
     case Command::Help: if (h.help) h.help(); break;
     case Command::Converter: if (h.converter) h.converter(); break;
@@ -109,6 +121,9 @@ void BuildMainMenu(QMenuBar* bar, const MenuHandlers& handlers) {
                                    : menuFor(row.menu)->addAction(QString::fromUtf8(row.caption));
     if (row.name) action->setObjectName(QString::fromUtf8(row.name));
     if (const char* keys = ShortcutOf(row.command)) action->setShortcut(QKeySequence(QString::fromLatin1(keys)));
+    // Redo answers the other habit too.
+    if (row.command == Command::Redo)
+      action->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))});
     const Command command = row.command;
     const int argument = row.argument;
     auto run = [handlers, command, argument] { Run(handlers, command, argument); };

@@ -12,6 +12,10 @@ class QMenuBar;
 struct MenuHandlers {
   std::function<void()> open;
   std::function<void()> save;
+  std::function<void()> undo;
+  std::function<void()> redo;
+  std::function<void()> copy;
+  std::function<void()> paste;
   std::function<void()> quit;
   std::function<void()> help;
   std::function<void()> converter;

@@ -179,11 +179,7 @@ bool FileCommands::OpenPath(const std::string& given, QString* refusal) {
   }  // the file's bytes go here: the picture shown is all that stays
   files_.openFolder = FolderOf(path);
   files_.saveFolder = files_.openFolder;
-  files_.currentFileName = nameBytes;
   openProposal_ = name;
-  panel_->ShowFileName(name);
-  panel_->ShowFileTip(ProfileTip(colour));
-  size_->ShowSize(opened.width, opened.height);
   OpenedPicture header;  // the sizes, without pixels
   header.width = opened.width;
   header.height = opened.height;
@@ -207,10 +203,7 @@ bool FileCommands::OpenPath(const std::string& given, QString* refusal) {
                              reason));
     return QImage();
   };
-  picture_->LoadPicture(opened.frame.width, opened.frame.height, SurfaceFromDecoded(std::move(opened.whole)),
-                        SurfaceFromDecoded(std::move(opened.topLeft)), std::move(decodeView));
-  hooks_.resetControls();
-  hooks_.startCaptureTimer();
+  ShowOpened(name, nameBytes, opened, colour, std::move(decodeView));
   if (colour.verdict == PictureColour::Verdict::Damaged) {
     // Told once, when the file opens; the picture is shown all the same.
     const QString notice =
@@ -223,6 +216,18 @@ bool FileCommands::OpenPath(const std::string& given, QString* refusal) {
       hooks_.dialogs().ShowError(window_, notice);
   }
   return true;
+}
+
+void FileCommands::ShowOpened(const QString& name, const std::string& nameBytes, OpenedPicture& opened,
+                              const PictureColour& colour, PictureArea::ViewDecoder decodeView) {
+  files_.currentFileName = nameBytes;
+  panel_->ShowFileName(name);
+  panel_->ShowFileTip(ProfileTip(colour));
+  size_->ShowSize(opened.width, opened.height);
+  picture_->LoadPicture(opened.frame.width, opened.frame.height, SurfaceFromDecoded(std::move(opened.whole)),
+                        SurfaceFromDecoded(std::move(opened.topLeft)), std::move(decodeView));
+  hooks_.resetControls();
+  hooks_.startCaptureTimer();
 }
 
 void FileCommands::SaveImage() {

@@ -11,9 +11,10 @@
 #include <QString>
 
 #include "image/file_state.h"
+#include "image/picture_open.h"
+#include "image/window/picture_area.h"
 
 class FilePanel;
-class PictureArea;
 class StatisticsPanel;
 class UserDialogs;
 class QWidget;
@@ -38,6 +39,11 @@ class FileCommands : public QObject {
   // refusal's text is put there instead of being shown, and so is the
   // notice of a damaged colour profile (the file then opens all the same).
   bool OpenPath(const std::string& path, QString* refusal = nullptr);
+  // A picture opened from elsewhere (the clipboard) shown as an opened file
+  // is: the name field and its tooltip, the sizes, the fit, the tool
+  // controls and the capture after the usual wait.
+  void ShowOpened(const QString& name, const std::string& nameBytes, OpenedPicture& opened,
+                  const PictureColour& colour, PictureArea::ViewDecoder decodeView = {});
   void SaveImage();
   // A refusal's text (FailureText) in the error box.
   void ShowRefusal(const QString& text);

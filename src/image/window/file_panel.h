@@ -26,6 +26,8 @@ class FilePanel : public QFrame {
   // Edit1: the file's name, and its tooltip.
   void ShowFileName(const QString& name);
   void ShowFileTip(const QString& tip);
+  QString FileName() const { return Edit1->text(); }
+  QString FileTip() const { return Edit1->toolTip(); }
 
  private:
   QToolButton* SpBLoad;

@@ -74,6 +74,21 @@ void PictureArea::LoadPicture(int frameWidth, int frameHeight, const QImage& who
   RenderLoaded();
 }
 
+PictureArea::LoadedPicture PictureArea::Loaded() const {
+  return {whole_, topLeft_, decodeView_, pendingView_, pendingStretch_, frame_->width(), frame_->height()};
+}
+
+void PictureArea::RestoreLoaded(const LoadedPicture& loaded) {
+  Resize(loaded.frameWidth, loaded.frameHeight);
+  whole_ = loaded.whole;
+  topLeft_ = loaded.topLeft;
+  decodeView_ = loaded.decodeView;
+  pendingView_ = loaded.pendingView;
+  pendingStretch_ = loaded.pendingStretch;
+  shown_ = MakeSurface(width(), height());
+  update();
+}
+
 void PictureArea::SetStretch(bool on) {
   stretch_ = on;
   RenderLoaded();

@@ -45,6 +45,21 @@ class PictureArea : public QWidget {
   // painted since it was loaded.
   void ShowLoadedPicture() { RenderLoaded(); }
   bool Stretch() const { return stretch_; }
+
+  // The loaded picture as it stands, views still to be decoded included,
+  // and the frame size it was fitted to: what an undo across a paste puts
+  // back. Images are shared, not copied.
+  struct LoadedPicture {
+    QImage whole, topLeft;
+    ViewDecoder decodeView;
+    bool pendingView = false;
+    bool pendingStretch = false;
+    int frameWidth = 0, frameHeight = 0;
+  };
+  LoadedPicture Loaded() const;
+  // Puts one back without rendering it: the shown image becomes a blank
+  // surface of its size, for the caller to fill.
+  void RestoreLoaded(const LoadedPicture& loaded);
   void SetStretch(bool on);
 
   // What is shown over W x H; writes go through ShowSurface.

@@ -31,28 +31,12 @@ bool OpenPluginPicture(const uint8_t* data, size_t size, PictureKind kind, Opene
                 .arg(name);
     return false;
   }
-  const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
-  QBuffer buffer;
-  buffer.setData(bytes);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, format);
-  reader.setAutoTransform(true);
-  // Qt's own bound on one image's memory, in megabytes; the checks below
-  // refuse first, with their own words.
-  QImageReader::setAllocationLimit(int(kMaxMegabytes));
-  // Counted first: once the header is read, Qt's TIFF reader counts one page.
-  if (kind == PictureKind::Tiff) {
-    const int pages = reader.imageCount();
-    if (pages > kMaxPages) {
-      error = QStringLiteral("Fichier TIFF de %1 pages refusé (la limite est de %2)").arg(pages).arg(kMaxPages);
-      return false;
-    }
-  }
-  const QSize declared = reader.size();
-  if (!declared.isValid() || declared.isEmpty()) {
-    error = QStringLiteral("Fichier %1 illisible (%2)").arg(name, reader.errorString());
-    return false;
-  }
+  return OpenQtPicture(data, size, format, name, out, error, colour);
+}
+
+namespace {
+
+bool WithinLimits(QSize declared, qint64 fileBytes, QString& error) {
   const qint64 pixels = qint64(declared.width()) * declared.height();
   if (pixels > kMaxPixels) {
     error = QStringLiteral("Image trop grande : %1 x %2 pixels (la limite est de %3 mégapixels)")
@@ -63,7 +47,7 @@ bool OpenPluginPicture(const uint8_t* data, size_t size, PictureKind kind, Opene
   }
   // The file, the decoded picture (up to 8 bytes a pixel at 16 bits) and
   // the words made from it.
-  const qint64 megabytes = (qint64(size) + pixels * 12 + (1 << 20) - 1) >> 20;
+  const qint64 megabytes = (fileBytes + pixels * 12 + (1 << 20) - 1) >> 20;
   if (megabytes > kMaxMegabytes) {
     error = QStringLiteral("Image trop grande : %1 x %2 pixels, dont le décodage demande %3 Mo (la limite est de %4 Mo)")
                 .arg(declared.width())
@@ -72,11 +56,11 @@ bool OpenPluginPicture(const uint8_t* data, size_t size, PictureKind kind, Opene
                 .arg(kMaxMegabytes);
     return false;
   }
-  QImage image = reader.read();
-  if (image.isNull()) {
-    error = QStringLiteral("Fichier %1 illisible (%2)").arg(name, reader.errorString());
-    return false;
-  }
+  return true;
+}
+
+// The views of a decoded picture, converted to sRGB by the profile it carries.
+OpenedPicture ViewsOf(QImage image, PictureColour& found) {
   // The profile as the file carries it, before Qt's conversion of the
   // samples (which keeps their values and only relabels them).
   const QByteArray icc = image.colorSpace().iccProfile();
@@ -95,8 +79,9 @@ bool OpenPluginPicture(const uint8_t* data, size_t size, PictureKind kind, Opene
                         : (OverWhite(p[0], a) | OverWhite(p[1], a) << 8 | OverWhite(p[2], a) << 16 | 0xFF000000u);
     }
   }
+  image = QImage();
   OpenedPicture picture = OpenDecodedPicture(full);
-  PictureColour found;
+  found = {};
   if (!icc.isEmpty()) {
     ProfileTransform transform;
     const ProfileVerdict verdict =
@@ -111,7 +96,55 @@ bool OpenPluginPicture(const uint8_t* data, size_t size, PictureKind kind, Opene
       transform.Apply(picture.topLeft.pixels.data(), picture.topLeft.pixels.size());
     }
   }
-  out = std::move(picture);
+  return picture;
+}
+
+}  // namespace
+
+bool OpenQtPicture(const uint8_t* data, size_t size, const QByteArray& format, const QString& name,
+                   OpenedPicture& out, QString& error, PictureColour* colour) {
+  const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, format);
+  reader.setAutoTransform(true);
+  // Qt's own bound on one image's memory, in megabytes; the checks below
+  // refuse first, with their own words.
+  QImageReader::setAllocationLimit(int(kMaxMegabytes));
+  // Counted first: once the header is read, Qt's TIFF reader counts one page.
+  if (format == "tiff") {
+    const int pages = reader.imageCount();
+    if (pages > kMaxPages) {
+      error = QStringLiteral("Fichier TIFF de %1 pages refusé (la limite est de %2)").arg(pages).arg(kMaxPages);
+      return false;
+    }
+  }
+  const QSize declared = reader.size();
+  if (!declared.isValid() || declared.isEmpty()) {
+    error = QStringLiteral("Fichier %1 illisible (%2)").arg(name, reader.errorString());
+    return false;
+  }
+  if (!WithinLimits(declared, qint64(size), error)) return false;
+  QImage image = reader.read();
+  if (image.isNull()) {
+    error = QStringLiteral("Fichier %1 illisible (%2)").arg(name, reader.errorString());
+    return false;
+  }
+  PictureColour found;
+  out = ViewsOf(std::move(image), found);
+  if (colour) *colour = found;
+  return true;
+}
+
+bool OpenQtImage(const QImage& image, OpenedPicture& out, QString& error, PictureColour* colour) {
+  if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
+    error = QStringLiteral("L'image est vide.");
+    return false;
+  }
+  if (!WithinLimits(image.size(), 0, error)) return false;
+  PictureColour found;
+  out = ViewsOf(image, found);
   if (colour) *colour = found;
   return true;
 }

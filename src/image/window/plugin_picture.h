@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <QByteArray>
+#include <QImage>
 #include <QString>
 
 #include "image/picture_open.h"
@@ -17,3 +19,12 @@
 // the fit, as a JPEG's does; colour says which.
 bool OpenPluginPicture(const uint8_t* data, size_t size, PictureKind kind, OpenedPicture& out, QString& error,
                        PictureColour* colour = nullptr);
+
+// A picture of any format a Qt image plugin reads (format as QImageReader
+// names it, name as the messages say it), under the same limits and with
+// the same profile conversion.
+bool OpenQtPicture(const uint8_t* data, size_t size, const QByteArray& format, const QString& name,
+                   OpenedPicture& out, QString& error, PictureColour* colour = nullptr);
+// A picture already decoded (an image another program put on the
+// clipboard), under the same size limits.
+bool OpenQtImage(const QImage& image, OpenedPicture& out, QString& error, PictureColour* colour = nullptr);

@@ -38,6 +38,8 @@ QLabel* StatisticsPanel::Value(const char* name, const QString& label, int value
 }
 
 void StatisticsPanel::ShowSize(int width, int height) {
+  width_ = width;
+  height_ = height;
   la_->setText(QString::number(width));
   ha_->setText(QString::number(height));
 }
