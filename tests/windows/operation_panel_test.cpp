@@ -403,6 +403,32 @@ class OperationPanelTest : public QObject {
     list->hidePopup();
   }
 
+  // No list's popup exists before it first opens, but the gamma list's,
+  // which its style sheet polishes; once open, each shows its list's font,
+  // as a popup built with the list would.
+  void ListPopupsAreBuiltOnFirstOpenWithTheirListsFont() {
+    auto main = Ready();
+    auto popups = [&main] {
+      int n = 0;
+      for (QObject* o : main->findChildren<QObject*>())
+        if (QByteArray(o->metaObject()->className()) == "QComboBoxPrivateContainer") ++n;
+      return n;
+    };
+    QCOMPARE(popups(), 1);
+    const QList<QComboBox*> lists = Find<QWidget>(main.get(), "Client")->findChildren<QComboBox*>();
+    QCOMPARE(lists.size(), 5);
+    for (QComboBox* list : lists) {
+      const QByteArray name = list->objectName().toUtf8();
+      list->showPopup();
+      QAbstractItemView* view = list->view();
+      QTRY_VERIFY2(view->isVisible(), name);
+      QVERIFY2(view->font() == list->font(), name);
+      QVERIFY2(view->window()->font() == list->font(), name);
+      list->hidePopup();
+    }
+    QCOMPARE(popups(), 5);
+  }
+
   void ChoosingTheEmptyEntryAppliesGamma51() {
     auto main = Ready();
     Gamma(main.get())->setCurrentIndex(51);

@@ -4,12 +4,14 @@
 #include <string>
 
 #include <QApplication>
+#include <QStyle>
 #include <QStringList>
 
 #include "app/window/qt_french.h"
 #include "app/start_picture_job.h"
 #include "app/window/quorvel_main.h"
 #include "image/pixel.h"
+#include "ui/deferred_icons.h"
 #include "ui/font_warmup.h"
 
 namespace {
@@ -100,6 +102,9 @@ int main(int argc, char** argv) {
   QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
   QApplication app(argc, argv);  // takes Qt's own options (-platform, ...) out of the arguments
   QCoreApplication::setApplicationName(QStringLiteral("quorvel"));
+  // The style the toolkit picked (or -style named), its menu bar's overflow
+  // icons read only if ever drawn.
+  QApplication::setStyle(new DeferredIconStyle(QApplication::style()->name()));
   InstallQtFrench(app);
 
   QStringList files;

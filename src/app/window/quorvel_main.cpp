@@ -130,10 +130,9 @@ TWdMain::TWdMain()
   new FileDrop(this, fileCommands_);
   NamePictureButtons(this);
 
-  // The other four windows, in their order; children of this one, so that
-  // closing it ends the program.
+  // The other windows; children of this one, so that closing it ends the
+  // program. The converter is built when it is first asked for.
   wait_ = new TWdWait(this);
-  convert_ = new TWdConvert(this);
   histo_ = new TWdHisto(this);
   aide_ = new TWdAide(this);
 
@@ -190,7 +189,7 @@ void TWdMain::BuildMenu() {
   handlers.paste = [this] { PasteImage(); };
   handlers.quit = [this] { close(); };
   handlers.help = [this] { ShowHelp(); };
-  handlers.converter = [this] { convert_->ShowCentred(); };
+  handlers.converter = [this] { WdConvert()->ShowCentred(); };
   handlers.isolateChannels = [this](ChannelMask kept) { select_->IsolateChannelsClick(kept); };
   // Gradients and charts run outside the frame, with the menu and panels
   // enabled; being commands keeps another one started from their event pump
@@ -405,6 +404,11 @@ void TWdMain::ShowHelp() {
   // The capture after an open can bring the help window back while a dialog
   // or a message box is up: the dialog stays on top.
   if (QWidget* modal = QApplication::activeModalWidget()) modal->raise();
+}
+
+TWdConvert* TWdMain::WdConvert() {
+  if (!convert_) convert_ = new TWdConvert(this);
+  return convert_;
 }
 
 void TWdMain::SetDialogs(UserDialogs* dialogs) { dialogs_ = dialogs ? dialogs : ownDialogs_.get(); }

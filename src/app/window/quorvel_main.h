@@ -82,7 +82,9 @@ class TWdMain : public QMainWindow, public FrameHost, public ImageCommands, publ
 
   PictureArea* Picture() const { return picture_; }
   TWdWait* WdWait() const { return wait_; }
-  TWdConvert* WdConvert() const { return convert_; }
+  // Built on its first use: it is not on screen at start, and it costs the
+  // start as much as the whole picture area.
+  TWdConvert* WdConvert();
   TWdHisto* WdHisto() const { return histo_; }
   TWdAide* WdAide() const { return aide_; }
   InspectorPanel* Inspector() const { return inspector_; }

@@ -19,6 +19,7 @@
 #include "ui/controls.h"
 #include "ui/palette.h"
 #include "ui/pointer.h"
+#include "ui/list_popup.h"
 #include "ui/surface.h"
 
 // An image control that shows a surface unscaled and reports mouse moves over it.
@@ -82,7 +83,7 @@ QLineEdit* MakeField(QWidget* parent, const char* name, QRect geometry, bool rea
 }
 
 QComboBox* MakeList(QWidget* parent, const char* name, QRect geometry) {
-  auto* list = new QComboBox(parent);
+  auto* list = new DropDownList(parent);
   list->setObjectName(QString::fromUtf8(name));
   list->setGeometry(geometry);
   list->setFont(CaptionFont());

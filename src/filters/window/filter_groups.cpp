@@ -11,6 +11,7 @@
 #include "filters/median.h"
 #include "ui/command.h"
 #include "ui/controls.h"
+#include "ui/list_popup.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ SpeckGroup::SpeckGroup(QWidget* panel, QRect place, ImageCommands& commands)
   int y = place.top();
   Title(panel, "Suppression des", place, y);
   Title(panel, "pixels isolés", place, y);
-  ComboBox6 = new QComboBox(panel);
+  ComboBox6 = new DropDownList(panel);
   ComboBox6->setObjectName(QStringLiteral("ComboBox6"));
   ComboBox6->setGeometry(place.left(), y, place.width(), kListHeight);
   ComboBox6->setFont(CaptionFont(7));
@@ -67,7 +68,7 @@ SpeckGroup::SpeckGroup(QWidget* panel, QRect place, ImageCommands& commands)
   MakeLabel(panel, QStringLiteral("Delta"),
             QRect(place.left(), y + 3, place.width() - kDeltaListWidth - 1, kLabelHeight), 8, false,
             Qt::AlignLeft | Qt::AlignVCenter);
-  ComboBox2 = new QComboBox(panel);
+  ComboBox2 = new DropDownList(panel);
   ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
   ComboBox2->setGeometry(place.right() + 1 - kDeltaListWidth, y, kDeltaListWidth, kListHeight);
   ComboBox2->setFont(CaptionFont());

@@ -11,6 +11,7 @@
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/fitted_field.h"
+#include "ui/list_popup.h"
 #include "ui/palette.h"
 
 namespace {
@@ -46,7 +47,7 @@ KernelPanel::KernelPanel(QWidget* pa10, ImageCommands& commands, std::function<U
   QLabel* title = MakeCaptionPanel(this, "PaTitreMatrices", QRect(6, 4, 180, 22), palette::TitleTeal,
                                    QStringLiteral("Sélection des Matrices"), Bevel::Raised);
   title->setFont(CaptionFont(10, true));
-  CbMatrices = new QComboBox(this);
+  CbMatrices = new DropDownList(this);
   CbMatrices->setObjectName(QStringLiteral("CbMatrices"));
   CbMatrices->setGeometry(6, 30, 180, 22);
   CbMatrices->setFont(CaptionFont());
@@ -56,7 +57,7 @@ KernelPanel::KernelPanel(QWidget* pa10, ImageCommands& commands, std::function<U
 
   // The amplitude row.
   QFrame* pa1 = MakePanel(this, "Pa1", QRect(6, 56, 180, 30));
-  ComboBox4 = new QComboBox(pa1);
+  ComboBox4 = new DropDownList(pa1);
   ComboBox4->setObjectName(QStringLiteral("ComboBox4"));
   ComboBox4->setGeometry(2, 4, 48, 22);
   ComboBox4->setFont(CaptionFont());

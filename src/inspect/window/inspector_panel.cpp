@@ -24,16 +24,14 @@ void SetText(QLineEdit* field, std::string& shown, const std::string& text) {
 }  // namespace
 
 ZoomCell::ZoomCell(QWidget* grid, const QString& name, const QRect& geometry, const QString& caption)
-    : QWidget(grid), colour_(ZoomNeutralColour), caption_(caption) {
+    : QObject(grid), grid_(grid), geometry_(geometry), colour_(ZoomNeutralColour), caption_(caption) {
   setObjectName(name);
-  setGeometry(geometry);
-  if (!caption_.isEmpty()) setFont(CaptionFont());
 }
 
 void ZoomCell::SetColour(uint32_t colour) {
   if (colour == colour_) return;
   colour_ = colour;
-  parentWidget()->update(geometry());
+  grid_->update(geometry_);
 }
 
 ZoomGrid::ZoomGrid(QWidget* parent) : QFrame(parent) {
@@ -49,14 +47,13 @@ ZoomGrid::ZoomGrid(QWidget* parent) : QFrame(parent) {
 void ZoomGrid::paintEvent(QPaintEvent* event) {
   QFrame::paintEvent(event);
   QPainter painter(this);
-  for (const QObject* child : children())
-    if (auto* cell = qobject_cast<const ZoomCell*>(child)) {
-      painter.fillRect(cell->geometry(), FromWord(cell->Colour()));
-      if (!cell->Caption().isEmpty()) {
-        painter.setFont(cell->font());
-        painter.drawText(cell->geometry(), Qt::AlignCenter, cell->Caption());
-      }
+  for (const ZoomCell* cell : cells_) {
+    painter.fillRect(cell->geometry(), FromWord(cell->Colour()));
+    if (!cell->Caption().isEmpty()) {
+      painter.setFont(CaptionFont());
+      painter.drawText(cell->geometry(), Qt::AlignCenter, cell->Caption());
     }
+  }
 }
 
 InspectorPanel::InspectorPanel(QWidget* pa10, QLabel* paNbre, Sources sources)
@@ -102,9 +99,11 @@ InspectorPanel::InspectorPanel(QWidget* pa10, QLabel* paNbre, Sources sources)
   PaZoom = new ZoomGrid(this);
   for (int r = 1; r <= 9; ++r)
     for (int c = 1; c <= 9; ++c) {
-      cellPanels_[size_t((r - 1) * 9 + (c - 1))] =
+      auto* cell =
           new ZoomCell(PaZoom, QStringLiteral("Pn%1%2").arg(r).arg(c), QRect(4 + 20 * (c - 1), 4 + 20 * (r - 1), 20, 20),
                        r == 5 && c == 5 ? QStringLiteral("o") : QString());
+      cellPanels_[size_t((r - 1) * 9 + (c - 1))] = cell;
+      PaZoom->AddCell(cell);
     }
 }
 

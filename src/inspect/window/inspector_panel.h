@@ -7,21 +7,25 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointF>
+#include <QRect>
 #include <QWidget>
 
 #include "inspect/pixel_values.h"
 
-// One cell of the zoom grid, Pn11 ... Pn99: a borderless 20 x 20 panel
-// showing its colour as its background. The grid paints its 81 cells in one
-// pass: they all change on nearly every move, and 81 widgets painting
-// themselves (or changing their palettes) cost several times more.
-class ZoomCell : public QWidget {
+// One cell of the zoom grid, Pn11 ... Pn99: a borderless 20 x 20 square of
+// its colour, named and placed in the grid PaZoom. It is not a widget: the
+// grid paints its 81 cells in one pass, since they all change on nearly
+// every move, and 81 widgets painting themselves cost several times more;
+// built and shown as widgets, they also cost the start a millisecond for
+// squares no widget ever drew.
+class ZoomCell : public QObject {
   Q_OBJECT
 
  public:
@@ -30,8 +34,13 @@ class ZoomCell : public QWidget {
   uint32_t Colour() const { return colour_; }  // a colour word
   const QString& Caption() const { return caption_; }
   void SetColour(uint32_t colour);
+  QWidget* parentWidget() const { return grid_; }
+  // In the grid's coordinates, as a child widget's would be.
+  const QRect& geometry() const { return geometry_; }
 
  private:
+  QWidget* grid_;
+  QRect geometry_;
   uint32_t colour_;
   QString caption_;
 };
@@ -42,9 +51,13 @@ class ZoomGrid : public QFrame {
 
  public:
   explicit ZoomGrid(QWidget* parent);
+  void AddCell(ZoomCell* cell) { cells_.push_back(cell); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+
+ private:
+  std::vector<ZoomCell*> cells_;
 };
 
 class InspectorPanel : public QWidget {

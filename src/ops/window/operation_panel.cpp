@@ -81,7 +81,7 @@ OperationPanel::OperationPanel(QWidget* parent, ImageCommands& commands, const G
   groups(ToneGroups);
 
   title("Gamma");
-  ComboBox1 = new QComboBox(this);
+  ComboBox1 = new DropDownList(this);
   ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
   ComboBox1->setGeometry(kLeft, y, 52, 22);
   ComboBox1->setFont(CaptionFont());
