@@ -96,9 +96,9 @@ static KeyCode timedKey = 0;
 static KeyCode timedModifiers[2];
 static int timedModifierCount = 0;
 
-static int ParseKey(const char* spec) {
+static int ParseKey(const char* keys) {
   char copy[64];
-  snprintf(copy, sizeof copy, "%s", spec);
+  snprintf(copy, sizeof copy, "%s", keys);
   for (char* part = strtok(copy, "+"); part; part = strtok(NULL, "+")) {
     KeySym sym = NoSymbol;
     if (strcmp(part, "ctrl") == 0 || strcmp(part, "shift") == 0) {
