@@ -1,13 +1,15 @@
 // The convolution engine over zero-padded byte planes.
 //
-// Each row is worked in L1: the three channels' running sums of the row, in
-// the narrowest integer that holds every partial sum of the kernel (16 bits,
-// 32 bits or, for kernels typed with huge coefficients, 64 bits), then the
-// output bytes from those sums, then the H, S, L of the new colours and the
-// record stores. The vector forms keep a block's sum, maximum and minimum in
-// registers through all the taps; the integer sums are exact, and the
-// double steps of the output byte are the scalar steps, one lane per pixel,
-// so every form gives the scalar form's bytes.
+// The picture is worked in bands of rows, a chunk of columns at a time in
+// L1: the three channels' running sums, in the narrowest integer that holds
+// every partial sum of the kernel (16 bits, 32 bits or, for kernels typed
+// with huge coefficients, 64 bits), then the output bytes from those sums,
+// then the H, S, L of the new colours and the record stores. The vector
+// forms keep a block's sum, maximum and minimum in registers through all the
+// taps; the integer sums are exact, and the double steps of the output byte
+// are the scalar steps, one lane per pixel, so every form gives the scalar
+// form's bytes. The sixteen-lane form takes those steps in floats where it
+// can prove the byte the same, and in doubles elsewhere.
 #include "filters/convolve.h"
 
 #include <algorithm>
@@ -196,43 +198,117 @@ QUORVEL_AVX512 void ColumnSums32Avx512(const uint8_t* base, int32_t columnStride
   }
 }
 
-// Eight output bytes at a time; the lanes take the scalar steps in order.
-// Column c's sums are the kBand lanes at c * kBand, its own bytes start at
-// own + c * ownStride.
-QUORVEL_AVX512 void OutputBytesAvx512(const int32_t* t, const int32_t* hi, const int32_t* lo,
-                                      const uint8_t* own, int32_t ownStride, double amplitude,
-                                      ConvolutionLevel level, int32_t columns, uint8_t* out) {
+// Eight output bytes in doubles; the lanes take the scalar steps in order.
+QUORVEL_AVX512 inline void EightBytesAvx512(const int32_t* t, const int32_t* hi, const int32_t* lo,
+                                            const uint8_t* own, double amplitude, double factor_, bool added,
+                                            uint8_t* out) {
   const __m256i zero = _mm256_setzero_si256();
   const __m512d k255 = _mm512_set1_pd(255.0), minus255 = _mm512_set1_pd(-255.0), amp = _mm512_set1_pd(amplitude),
-                factor = _mm512_set1_pd(level == ConvolutionLevel::AddedToPixel ? 0.5 : 3.0),
-                top = _mm512_set1_pd(255.0), none = _mm512_setzero_pd();
+                factor = _mm512_set1_pd(factor_), top = _mm512_set1_pd(255.0), none = _mm512_setzero_pd();
+  const __m256i ti = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t));
+  const __m256i hii = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hi));
+  const __m256i loi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lo));
+  // |P|: Pmax above zero, -Pmin below it; at T = 0 the response is 0 either way.
+  const __mmask8 above = _mm256_cmpgt_epi32_mask(ti, zero);
+  const __mmask8 nonzero = _mm256_cmpneq_epi32_mask(ti, zero);
+  const __m256i p = _mm256_mask_blend_epi32(above, _mm256_sub_epi32(zero, loi), hii);
+  // Where the last tap left the sum at its extreme, 255 T / |T| is exactly
+  // 255 or -255; a block made only of such lanes (every window of a
+  // kernel without negative taps) needs no division.
+  const __mmask8 extreme = _mm256_cmpeq_epi32_mask(ti, _mm256_mask_blend_epi32(above, loi, hii));
+  const __m512d v =
+      (nonzero & ~extreme) == 0
+          ? _mm512_maskz_mov_pd(nonzero, _mm512_mask_blend_pd(above, minus255, k255))
+          : _mm512_maskz_div_pd(nonzero, _mm512_mul_pd(k255, _mm512_cvtepi32_pd(ti)), _mm512_cvtepi32_pd(p));
+  __m512d o = _mm512_mul_pd(_mm512_mul_pd(v, amp), factor);
+  if (added) {
+    const __m128i c0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(own));
+    o = _mm512_add_pd(o, _mm512_cvtepi32_pd(_mm256_cvtepu8_epi32(c0)));
+  }
+  __m512d r = _mm512_roundscale_pd(o, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+  // Not above 0, NaN included, is 0.
+  r = _mm512_min_pd(_mm512_mask_mov_pd(none, _mm512_cmp_pd_mask(r, none, _CMP_GT_OQ), r), top);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm256_cvtepi32_epi8(_mm512_cvtpd_epi32(r)));
+}
+
+// Sixteen output bytes in floats, where they are sure to be the doubles'
+// bytes; false, with nothing stored, where a lane is not.
+//
+// With sums of 16 bits, 255 T and |P| are exact in floats, and so is the
+// amplitude (the caller checks it). A lane's byte is sure when every step
+// was exact (the residual of the quotient and of each product zero, the
+// sum's error zero: the doubles then hold the same values), or when its
+// value lies farther from every half-integer than the two forms can differ
+// (each float step is off by at most 2^-24 of its size, so both sit on the
+// same side of every rounding boundary), or when it lies clearly outside
+// 0 .. 256, where the clamp decides.
+QUORVEL_AVX512 inline bool SixteenBytesFloatAvx512(const int32_t* t, const int32_t* hi, const int32_t* lo,
+                                                   const uint8_t* own, __m512 amp, __m512 factor, bool added,
+                                                   uint8_t* out) {
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512 none = _mm512_setzero_ps();
+  const __m512i ti = _mm512_loadu_si512(t);
+  const __m512i hii = _mm512_loadu_si512(hi);
+  const __m512i loi = _mm512_loadu_si512(lo);
+  const __mmask16 above = _mm512_cmpgt_epi32_mask(ti, zero);
+  const __mmask16 nonzero = _mm512_cmpneq_epi32_mask(ti, zero);
+  const __m512i p = _mm512_mask_blend_epi32(above, _mm512_sub_epi32(zero, loi), hii);
+  const __mmask16 extreme = _mm512_cmpeq_epi32_mask(ti, _mm512_mask_blend_epi32(above, loi, hii));
+  __m512 q;
+  __mmask16 exact;
+  if ((nonzero & ~extreme) == 0) {
+    q = _mm512_maskz_mov_ps(nonzero, _mm512_mask_blend_ps(above, _mm512_set1_ps(-255.0f), _mm512_set1_ps(255.0f)));
+    exact = 0xFFFF;
+  } else {
+    const __m512 n = _mm512_mul_ps(_mm512_set1_ps(255.0f), _mm512_cvtepi32_ps(ti));
+    const __m512 d = _mm512_cvtepi32_ps(p);
+    q = _mm512_maskz_div_ps(nonzero, n, d);
+    // q d - n is exact for a rounded quotient: zero only when q is the quotient.
+    exact = _mm512_mask_cmpeq_ps_mask(nonzero, _mm512_fmsub_ps(q, d, n), none) | __mmask16(~nonzero);
+  }
+  const __m512 w = _mm512_mul_ps(q, amp);
+  exact &= _mm512_cmpeq_ps_mask(_mm512_fmsub_ps(q, amp, w), none);
+  const __m512 x = _mm512_mul_ps(w, factor);
+  exact &= _mm512_cmpeq_ps_mask(_mm512_fmsub_ps(w, factor, x), none);
+  __m512 o = x;
+  if (added) {
+    const __m512 c = _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(own))));
+    o = _mm512_add_ps(x, c);
+    // The error of the sum, exactly (Knuth's two-sum).
+    const __m512 bb = _mm512_sub_ps(o, x);
+    const __m512 err = _mm512_add_ps(_mm512_sub_ps(x, _mm512_sub_ps(o, bb)), _mm512_sub_ps(c, bb));
+    exact &= _mm512_cmpeq_ps_mask(err, none);
+  }
+  const __m512 r = _mm512_roundscale_ps(o, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+  const __m512 e = _mm512_mul_ps(_mm512_add_ps(_mm512_abs_ps(x), _mm512_abs_ps(o)), _mm512_set1_ps(0x1p-21f));
+  const __m512 gap = _mm512_abs_ps(_mm512_sub_ps(o, r));
+  const __m512 e2 = _mm512_add_ps(e, e);
+  const __mmask16 sure = exact | _mm512_cmp_ps_mask(gap, _mm512_sub_ps(_mm512_set1_ps(0.5f), e), _CMP_LT_OQ) |
+                         _mm512_cmp_ps_mask(_mm512_sub_ps(o, e2), _mm512_set1_ps(256.0f), _CMP_GT_OQ) |
+                         _mm512_cmp_ps_mask(_mm512_add_ps(o, e2), none, _CMP_LT_OQ);
+  if (sure != 0xFFFF) return false;
+  const __m512 clamped = _mm512_min_ps(_mm512_max_ps(r, none), _mm512_set1_ps(255.0f));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm512_cvtepi32_epi8(_mm512_cvtps_epi32(clamped)));
+  return true;
+}
+
+// A chunk's output bytes. Column c's sums are the kBand lanes at c * kBand,
+// its own bytes start at own + c * ownStride. `floats`: the sums are of 16
+// bits and the amplitude a float within 2^-20 .. 2^20 (or 0), so that the
+// float lanes may stand in where they are sure.
+QUORVEL_AVX512 void OutputBytesAvx512(const int32_t* t, const int32_t* hi, const int32_t* lo,
+                                      const uint8_t* own, int32_t ownStride, double amplitude,
+                                      ConvolutionLevel level, int32_t columns, uint8_t* out, bool floats) {
+  const bool added = level == ConvolutionLevel::AddedToPixel;
+  const double factor = added ? 0.5 : 3.0;
+  const __m512 ampF = _mm512_set1_ps(float(amplitude)), factorF = _mm512_set1_ps(float(factor));
   for (int32_t c = 0; c < columns; ++c)
-    for (int32_t j = 0; j < kBand; j += 8) {
+    for (int32_t j = 0; j < kBand; j += 16) {
       const size_t x = size_t(c) * kBand + size_t(j);
-      const __m256i ti = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + x));
-      const __m256i hii = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hi + x));
-      const __m256i loi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lo + x));
-      // |P|: Pmax above zero, -Pmin below it; at T = 0 the response is 0 either way.
-      const __mmask8 above = _mm256_cmpgt_epi32_mask(ti, zero);
-      const __mmask8 nonzero = _mm256_cmpneq_epi32_mask(ti, zero);
-      const __m256i p = _mm256_mask_blend_epi32(above, _mm256_sub_epi32(zero, loi), hii);
-      // Where the last tap left the sum at its extreme, 255 T / |T| is exactly
-      // 255 or -255; a block made only of such lanes (every window of a
-      // kernel without negative taps) needs no division.
-      const __mmask8 extreme = _mm256_cmpeq_epi32_mask(ti, _mm256_mask_blend_epi32(above, loi, hii));
-      const __m512d v =
-          (nonzero & ~extreme) == 0
-              ? _mm512_maskz_mov_pd(nonzero, _mm512_mask_blend_pd(above, minus255, k255))
-              : _mm512_maskz_div_pd(nonzero, _mm512_mul_pd(k255, _mm512_cvtepi32_pd(ti)), _mm512_cvtepi32_pd(p));
-      __m512d o = _mm512_mul_pd(_mm512_mul_pd(v, amp), factor);
-      if (level == ConvolutionLevel::AddedToPixel) {
-        const __m128i c0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(own + size_t(c) * size_t(ownStride) + j));
-        o = _mm512_add_pd(o, _mm512_cvtepi32_pd(_mm256_cvtepu8_epi32(c0)));
-      }
-      __m512d r = _mm512_roundscale_pd(o, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-      // Not above 0, NaN included, is 0.
-      r = _mm512_min_pd(_mm512_mask_mov_pd(none, _mm512_cmp_pd_mask(r, none, _CMP_GT_OQ), r), top);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm256_cvtepi32_epi8(_mm512_cvtpd_epi32(r)));
+      const uint8_t* o = own + size_t(c) * size_t(ownStride) + j;
+      if (floats && SixteenBytesFloatAvx512(t + x, hi + x, lo + x, o, ampF, factorF, added, out + x)) continue;
+      EightBytesAvx512(t + x, hi + x, lo + x, o, amplitude, factor, added, out + x);
+      EightBytesAvx512(t + x + 8, hi + x + 8, lo + x + 8, o + 8, amplitude, factor, added, out + x + 8);
     }
 }
 
@@ -395,6 +471,7 @@ struct Engine {
   Workspace& work = SharedWorkspace();
   uint8_t* planes[3];
   int32_t filled = 0;  // the picture rows in the planes so far
+  bool floats = false;  // see OutputBytesAvx512
 
   Engine(const ConvKernel& kernel, double amp, ConvolutionLevel lev, int32_t width_, int32_t height, CpuForm cpu)
       : w(width_), h(height), stride(height + 2 * kPad), width(ConvolutionSumWidth(kernel)), form(cpu),
@@ -402,6 +479,10 @@ struct Engine {
     for (int32_t r = 1; r <= KernelSide; ++r)
       for (int32_t c = 1; c <= KernelSide; ++c)
         if (const int32_t k = kernel[CellNumber(c, r) - 1]) taps[tapCount++] = {(c - 1) * stride + (r - 1), k};
+    // The range first: a double beyond the floats' range does not convert.
+    const double magnitude = std::fabs(amp);
+    floats = width == SumWidth::k16 && (amp == 0 || (magnitude >= 0x1p-20 && magnitude <= 0x1p20)) &&
+             double(float(amp)) == amp;
     const size_t size = size_t(stride) * size_t(width_ + 2 * kPad) + kSlack;
     const size_t chunk = size_t(kChunk) * kBand;
     for (int ch = 0; ch < 3; ++ch) {
@@ -479,7 +560,7 @@ struct Engine {
     if (form >= CpuForm::kAvx512) {
       if (width == SumWidth::k16) ColumnSums16Avx512(base, stride, taps, tapCount, columns, t, hi, lo);
       else ColumnSums32Avx512(base, stride, taps, tapCount, columns, t, hi, lo);
-      return OutputBytesAvx512(t, hi, lo, own, stride, amplitude, level, columns, out);
+      return OutputBytesAvx512(t, hi, lo, own, stride, amplitude, level, columns, out, floats);
     }
     if (form >= CpuForm::kAvx2) {
       if (width == SumWidth::k16) ColumnSums16Avx2(base, stride, taps, tapCount, columns, t, hi, lo);

@@ -401,6 +401,24 @@ TEST_F(Filters, ConvolutionOfAWholePicture) {
   ASSERT_NO_FATAL_FAILURE(ExpectConvolution(Preset(19), -2.0, 2, 650, 650));
 }
 
+// Amplitudes just off the round ones put many outputs a hair's breadth
+// from a half-integer, where a form that computes in narrower numbers must
+// fall back to the full steps; the round ones put them exactly on it.
+TEST_F(Filters, ConvolutionNextToTheRoundingTies) {
+  std::mt19937 rng(11);
+  const double amplitudes[] = {1.0 - 0x1p-24, 1.0 + 0x1p-23, 3.0 - 0x1p-22, 0.5, 1.5, 0x1p-20, -0x1p20, 0x1p-21};
+  for (int kind = 0; kind < 3; ++kind) {
+    FillRandom(41, 35, kind, rng);
+    for (const int preset : {6, 8, 17, 19, 23})
+      for (const int level : {1, 2})
+        for (const double amplitude : amplitudes) {
+          SCOPED_TRACE(testing::Message() << "kind " << kind << " preset " << preset << " level " << level
+                                          << " amp " << amplitude);
+          ASSERT_NO_FATAL_FAILURE(ExpectConvolution(Preset(preset), amplitude, level, 41, 35));
+        }
+  }
+}
+
 TEST_F(Filters, ConvolutionCases) {
   struct Case {
     const char* what;
