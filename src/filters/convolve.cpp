@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -312,15 +313,64 @@ QUORVEL_AVX512 void OutputBytesAvx512(const int32_t* t, const int32_t* hi, const
     }
 }
 
+// Sixteen records side by side are eighty words, five fields a record
+// (colour word, colour word again under R, G, B and the spare byte, H, S,
+// L): word k of the five registers comes from lane k / 5 of the field k % 5.
+struct RecordWeave {
+  int32_t fromColourOrH[5][16];  // lane, +16 for H
+  int32_t fromSOrL[5][16];       // lane, +16 for L
+  uint16_t takeSOrL[5];          // the words the second table gives
+  uint64_t bytes[5];             // every byte but the spare ones
+};
+
+constexpr RecordWeave MakeRecordWeave() {
+  RecordWeave weave{};
+  for (int m = 0; m < 5; ++m) {
+    for (int k = 0; k < 16; ++k) {
+      const int word = 16 * m + k, lane = word / 5, field = word % 5;
+      weave.fromColourOrH[m][k] = field == 2 ? 16 + lane : lane;
+      weave.fromSOrL[m][k] = field == 4 ? 16 + lane : lane;
+      if (field >= 3) weave.takeSOrL[m] = uint16_t(weave.takeSOrL[m] | (1u << k));
+    }
+    for (int b = 0; b < 64; ++b)
+      if ((64 * m + b) % int(sizeof(PixelRec)) != 7) weave.bytes[m] |= uint64_t(1) << b;
+  }
+  return weave;
+}
+constexpr RecordWeave kRecordWeave = MakeRecordWeave();
+static_assert(sizeof(PixelRec) == 20 && offsetof(PixelRec, spare) == 7);
+
 // A chunk's records, column by column: each written whole but for its spare
 // byte, the colour word, H, S and L of lane j of column c at c * kBand + j.
+// A whole band's column is woven sixteen records at a time.
 QUORVEL_AVX512 void StoreChunkAvx512(PixelRec* column0, const uint32_t* colours, const int32_t* hh,
                                      const int32_t* ss, const int32_t* ll, int32_t columns, int32_t rows) {
   constexpr __mmask32 kRecordBytes = 0x000FFF7F;  // all twenty bytes but the spare one
+  __m512i fromColourOrH[5], fromSOrL[5];
+  for (int m = 0; m < 5; ++m) {
+    fromColourOrH[m] = _mm512_loadu_si512(kRecordWeave.fromColourOrH[m]);
+    fromSOrL[m] = _mm512_loadu_si512(kRecordWeave.fromSOrL[m]);
+  }
   for (int32_t c = 0; c < columns; ++c) {
     PixelRec* p = column0 + size_t(c) * MaxSide;
     for (int32_t j = 0; j < rows + 3; j += 3) __builtin_prefetch(p + kColumnsAhead * MaxSide + j, 1);
     const size_t at = size_t(c) * kBand;
+    if (rows == kBand) {
+      for (int32_t j = 0; j < kBand; j += 16) {
+        const __m512i colour = _mm512_loadu_si512(colours + at + size_t(j));
+        const __m512i h = _mm512_loadu_si512(hh + at + size_t(j));
+        const __m512i s = _mm512_loadu_si512(ss + at + size_t(j));
+        const __m512i l = _mm512_loadu_si512(ll + at + size_t(j));
+        char* bytes = reinterpret_cast<char*>(p + j);
+        for (int m = 0; m < 5; ++m) {
+          const __m512i words =
+              _mm512_mask_blend_epi32(kRecordWeave.takeSOrL[m], _mm512_permutex2var_epi32(colour, fromColourOrH[m], h),
+                                      _mm512_permutex2var_epi32(s, fromSOrL[m], l));
+          _mm512_mask_storeu_epi8(bytes + 64 * m, kRecordWeave.bytes[m], words);
+        }
+      }
+      continue;
+    }
     for (int32_t j = 0; j < rows; ++j) {
       const int32_t colour = int32_t(colours[at + size_t(j)]);
       _mm256_mask_storeu_epi8(p + j, kRecordBytes,

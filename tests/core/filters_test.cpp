@@ -306,15 +306,33 @@ std::vector<CpuForm> FormsHere() {
   return forms;
 }
 
+// Also that the spare bytes inside the extent and every record past its
+// last row and column are left as they were.
 void ExpectConvolution(const ConvKernel& kernel, double amplitude, int level, int w, int h) {
   NullHost host(w, h);
+  const auto mark = [](int x, int y) { return uint8_t(x * 7 + y * 3 + 1); };
+  const int right = std::min(w + 1, MaxSide), below = std::min(h + 1, MaxSide);
   for (const CpuForm form : FormsHere()) {
     SCOPED_TRACE(CpuFormName(form));
+    for (int x = 0; x < right; ++x)
+      for (int y = 0; y < below; ++y) {
+        PixelRec& p = At(WorkImage, x, y);
+        if (x == w || y == h) SetPixel(p, 1, 2, 3);
+        p.spare = mark(x, y);
+      }
     Convolve(host, kernel, amplitude, ConvolutionLevel(level), form);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
         ASSERT_NO_FATAL_FAILURE(ExpectRecord(x, y, NaiveConvolved(kernel, amplitude, level, x, y, w, h)));
+        ASSERT_EQ(At(WorkImage, x, y).spare, mark(x, y)) << x << "," << y;
       }
+    for (int x = 0; x < right; ++x)
+      for (int y = 0; y < below; ++y)
+        if (x == w || y == h) {
+          const PixelRec& p = At(WorkImage, x, y);
+          ASSERT_EQ(Get(WorkImage, x, y), (Rgb{1, 2, 3})) << x << "," << y;
+          ASSERT_EQ(p.spare, mark(x, y)) << x << "," << y;
+        }
   }
 }
 
