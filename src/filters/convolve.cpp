@@ -380,6 +380,25 @@ QUORVEL_AVX512 void StoreChunkAvx512(PixelRec* column0, const uint32_t* colours,
   }
 }
 
+// A column's records first .. first + rows - 1 into the three planes'
+// columns: sixteen records' R, G, B and spare bytes gathered as words, then
+// each byte of them stored as a plane's sixteen samples.
+QUORVEL_AVX512 void FillColumnAvx512(const PixelRec* in, int32_t rows, uint8_t* r, uint8_t* g, uint8_t* b) {
+  static_assert(offsetof(PixelRec, r) == 4 && offsetof(PixelRec, g) == 5 && offsetof(PixelRec, b) == 6);
+  const __m512i offsets = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                                                              _mm512_set1_epi32(int32_t(sizeof(PixelRec)))),
+                                           _mm512_set1_epi32(int32_t(offsetof(PixelRec, r))));
+  const char* bytes = reinterpret_cast<const char*>(in);
+  for (int32_t j = 0; j < rows; j += 16) {
+    const __mmask16 lanes = rows - j >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (rows - j)) - 1);
+    const __m512i words =
+        _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes, offsets, bytes + size_t(j) * sizeof(PixelRec), 1);
+    _mm512_mask_cvtepi32_storeu_epi8(r + j, lanes, words);
+    _mm512_mask_cvtepi32_storeu_epi8(g + j, lanes, _mm512_maskz_srli_epi32(0xFFFF, words, 8));
+    _mm512_mask_cvtepi32_storeu_epi8(b + j, lanes, _mm512_maskz_srli_epi32(0xFFFF, words, 16));
+  }
+}
+
 // Sixteen 16-bit lanes, a column's band in two blocks.
 QUORVEL_AVX2 void ColumnSums16Avx2(const uint8_t* base, int32_t columnStride, const Tap* taps, int32_t n,
                                    int32_t columns, int32_t* tt, int32_t* hi, int32_t* lo) {
@@ -574,6 +593,12 @@ struct Engine {
       uint8_t* __restrict r = planes[0] + column;
       uint8_t* __restrict g = planes[1] + column;
       uint8_t* __restrict b = planes[2] + column;
+#if defined(__x86_64__)
+      if (form >= CpuForm::kAvx512) {
+        FillColumnAvx512(in, rows, r, g, b);
+        continue;
+      }
+#endif
       for (int32_t j = 0; j < rows; ++j) {
         const PixelRec& p = in[j];
         r[j] = p.r;
