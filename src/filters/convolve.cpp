@@ -85,19 +85,23 @@ constexpr int32_t kColumnsAhead = 16;
 struct Tap {
   int32_t offset;  // from the window's first padded sample, down the column
   int32_t k;
+  // The samples are never negative, so a run of taps of one sign moves the
+  // running sum one way: its extreme on that side is where the run ends, and
+  // the other side's is where it began. Only the run's last tap compares:
+  // +1 with the maximum, -1 with the minimum, 0 not at all.
+  int32_t peak;
 };
 
 // One tap over a column's lanes, in the plain form: the running sums and
 // their extremes.
 template <typename Sum>
 void AddTap(Sum* __restrict tt, Sum* __restrict hi, Sum* __restrict lo, const uint8_t* __restrict src,
-            Sum k, int32_t n) {
-  for (int32_t j = 0; j < n; ++j) {
-    const Sum s = Sum(tt[j] + k * Sum(src[j]));  // within Sum: the kernel was measured for it
-    tt[j] = s;
-    hi[j] = std::max(hi[j], s);
-    lo[j] = std::min(lo[j], s);
-  }
+            Sum k, int32_t peak, int32_t n) {
+  for (int32_t j = 0; j < n; ++j) tt[j] = Sum(tt[j] + k * Sum(src[j]));  // within Sum: the kernel was measured for it
+  if (peak > 0)
+    for (int32_t j = 0; j < n; ++j) hi[j] = std::max(hi[j], tt[j]);
+  if (peak < 0)
+    for (int32_t j = 0; j < n; ++j) lo[j] = std::min(lo[j], tt[j]);
 }
 
 // Lanes 0 .. rows - 1 of one column.
@@ -106,7 +110,7 @@ void ColumnSumsPlain(const uint8_t* base, const Tap* taps, int32_t n, int32_t ro
   std::fill_n(tt, rows, Sum(0));
   std::fill_n(hi, rows, Sum(0));
   std::fill_n(lo, rows, Sum(0));
-  for (int32_t i = 0; i < n; ++i) AddTap(tt, hi, lo, base + taps[i].offset, Sum(taps[i].k), rows);
+  for (int32_t i = 0; i < n; ++i) AddTap(tt, hi, lo, base + taps[i].offset, Sum(taps[i].k), taps[i].peak, rows);
 }
 
 void OutputBytesPlain(const int32_t* t, const int32_t* hi, const int32_t* lo, const uint8_t* own,
@@ -148,10 +152,13 @@ QUORVEL_AVX512 void ColumnSums16Avx512(const uint8_t* base, int32_t columnStride
       const __m512i v1 = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(b1 + taps[i].offset)));
       t0 = _mm512_add_epi16(t0, _mm512_mullo_epi16(v0, k[i]));
       t1 = _mm512_add_epi16(t1, _mm512_mullo_epi16(v1, k[i]));
-      mx0 = _mm512_max_epi16(mx0, t0);
-      mx1 = _mm512_max_epi16(mx1, t1);
-      mn0 = _mm512_min_epi16(mn0, t0);
-      mn1 = _mm512_min_epi16(mn1, t1);
+      if (taps[i].peak > 0) {
+        mx0 = _mm512_max_epi16(mx0, t0);
+        mx1 = _mm512_max_epi16(mx1, t1);
+      } else if (taps[i].peak < 0) {
+        mn0 = _mm512_min_epi16(mn0, t0);
+        mn1 = _mm512_min_epi16(mn1, t1);
+      }
     }
     const size_t at = size_t(c) * kBand;
     Store16Avx512(tt + at, hi + at, lo + at, t0, mx0, mn0);
@@ -163,8 +170,8 @@ QUORVEL_AVX512 void ColumnSums16Avx512(const uint8_t* base, int32_t columnStride
     for (int32_t i = 0; i < n; ++i) {
       const __m512i v = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(b0 + taps[i].offset)));
       t = _mm512_add_epi16(t, _mm512_mullo_epi16(v, k[i]));
-      mx = _mm512_max_epi16(mx, t);
-      mn = _mm512_min_epi16(mn, t);
+      if (taps[i].peak > 0) mx = _mm512_max_epi16(mx, t);
+      else if (taps[i].peak < 0) mn = _mm512_min_epi16(mn, t);
     }
     const size_t at = size_t(c) * kBand;
     Store16Avx512(tt + at, hi + at, lo + at, t, mx, mn);
@@ -184,10 +191,13 @@ QUORVEL_AVX512 void ColumnSums32Avx512(const uint8_t* base, int32_t columnStride
       const __m512i v1 = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + taps[i].offset + 16)));
       t0 = _mm512_add_epi32(t0, _mm512_mullo_epi32(v0, k[i]));
       t1 = _mm512_add_epi32(t1, _mm512_mullo_epi32(v1, k[i]));
-      mx0 = _mm512_max_epi32(mx0, t0);
-      mx1 = _mm512_max_epi32(mx1, t1);
-      mn0 = _mm512_min_epi32(mn0, t0);
-      mn1 = _mm512_min_epi32(mn1, t1);
+      if (taps[i].peak > 0) {
+        mx0 = _mm512_max_epi32(mx0, t0);
+        mx1 = _mm512_max_epi32(mx1, t1);
+      } else if (taps[i].peak < 0) {
+        mn0 = _mm512_min_epi32(mn0, t0);
+        mn1 = _mm512_min_epi32(mn1, t1);
+      }
     }
     const size_t at = size_t(c) * kBand;
     _mm512_storeu_si512(tt + at, t0);
@@ -412,10 +422,13 @@ QUORVEL_AVX2 void ColumnSums16Avx2(const uint8_t* base, int32_t columnStride, co
       const __m256i v1 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + taps[i].offset + 16)));
       t0 = _mm256_add_epi16(t0, _mm256_mullo_epi16(v0, k[i]));
       t1 = _mm256_add_epi16(t1, _mm256_mullo_epi16(v1, k[i]));
-      mx0 = _mm256_max_epi16(mx0, t0);
-      mx1 = _mm256_max_epi16(mx1, t1);
-      mn0 = _mm256_min_epi16(mn0, t0);
-      mn1 = _mm256_min_epi16(mn1, t1);
+      if (taps[i].peak > 0) {
+        mx0 = _mm256_max_epi16(mx0, t0);
+        mx1 = _mm256_max_epi16(mx1, t1);
+      } else if (taps[i].peak < 0) {
+        mn0 = _mm256_min_epi16(mn0, t0);
+        mn1 = _mm256_min_epi16(mn1, t1);
+      }
     }
     const size_t at = size_t(c) * kBand;
     for (auto [to, from] : {std::pair{tt + at, t0}, std::pair{hi + at, mx0}, std::pair{lo + at, mn0},
@@ -441,10 +454,13 @@ QUORVEL_AVX2 void ColumnSums32Avx2(const uint8_t* base, int32_t columnStride, co
         const __m256i v1 = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + 8)));
         t0 = _mm256_add_epi32(t0, _mm256_mullo_epi32(v0, k[i]));
         t1 = _mm256_add_epi32(t1, _mm256_mullo_epi32(v1, k[i]));
-        mx0 = _mm256_max_epi32(mx0, t0);
-        mx1 = _mm256_max_epi32(mx1, t1);
-        mn0 = _mm256_min_epi32(mn0, t0);
-        mn1 = _mm256_min_epi32(mn1, t1);
+        if (taps[i].peak > 0) {
+          mx0 = _mm256_max_epi32(mx0, t0);
+          mx1 = _mm256_max_epi32(mx1, t1);
+        } else if (taps[i].peak < 0) {
+          mn0 = _mm256_min_epi32(mn0, t0);
+          mn1 = _mm256_min_epi32(mn1, t1);
+        }
       }
       const size_t at = size_t(c) * kBand + size_t(j);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(tt + at), t0);
@@ -547,7 +563,9 @@ struct Engine {
         amplitude(amp), level(lev) {
     for (int32_t r = 1; r <= KernelSide; ++r)
       for (int32_t c = 1; c <= KernelSide; ++c)
-        if (const int32_t k = kernel[CellNumber(c, r) - 1]) taps[tapCount++] = {(c - 1) * stride + (r - 1), k};
+        if (const int32_t k = kernel[CellNumber(c, r) - 1]) taps[tapCount++] = {(c - 1) * stride + (r - 1), k, 0};
+    for (int32_t i = 0; i < tapCount; ++i)
+      if (i + 1 == tapCount || (taps[i + 1].k > 0) != (taps[i].k > 0)) taps[i].peak = taps[i].k > 0 ? 1 : -1;
     // The range first: a double beyond the floats' range does not convert.
     const double magnitude = std::fabs(amp);
     floats = width == SumWidth::k16 && (amp == 0 || (magnitude >= 0x1p-20 && magnitude <= 0x1p20)) &&
