@@ -137,10 +137,10 @@ TWdMain::TWdMain()
   inspector_ = new InspectorPanel(
       pa10_, bar_->ColourWordField(),
       [this](int32_t source) -> const QImage& {
-        return source == InspectorPanel::HueChartSource ? histo_->ImgHistoH->Picture() : picture_->Shown();
+        return source == InspectorPanel::HueChartSource ? histo_->HueChart()->Picture() : picture_->Shown();
       });
   connect(picture_, &PictureArea::MouseMoved, inspector_, &InspectorPanel::Img1MouseMove);
-  connect(histo_->ImgHistoH, &HistogramImage::MouseMoved, inspector_, &InspectorPanel::ImgHistoHMouseMove);
+  connect(histo_->HueChart(), &HistogramImage::MouseMoved, inspector_, &InspectorPanel::ImgHistoHMouseMove);
 
   Timer1.setSingleShot(true);
   Timer1.setTimerType(Qt::PreciseTimer);
@@ -302,7 +302,7 @@ void TWdMain::showEvent(QShowEvent* event) {
 
 void TWdMain::FormShow() {
   setFixedSize(942, 712);
-  aide_->CheckAide->setChecked(false);
+  aide_->SetSkipAtStart(false);
   LoadSettings();
   const QString folder = DialogStartFolder(QCoreApplication::applicationDirPath(),
                                           QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
@@ -343,7 +343,7 @@ void TWdMain::CaptureStart() {
   histo_->PlaceHistogramWindow();
   SetControlsEnabled(true);
   if (!startRefusal_.isEmpty()) dialogs_->ShowError(this, std::exchange(startRefusal_, QString()));
-  if (!aide_->CheckAide->isChecked()) ShowHelp();
+  if (!aide_->SkipAtStart()) ShowHelp();
 }
 
 void TWdMain::RunStartTimerNow() {
@@ -363,12 +363,12 @@ void TWdMain::FormClose() {
 
 void TWdMain::LoadSettings() {
   if (ReadAideSetting(QFile::encodeName(settingsPath_).toStdString()))
-    aide_->CheckAide->setChecked(true);
+    aide_->SetSkipAtStart(true);
 }
 
 void TWdMain::SaveSettings() {
   // Said where the user started the program, without holding up the closing.
-  if (!WriteAideSetting(QFile::encodeName(settingsPath_).toStdString(), aide_->CheckAide->isChecked()))
+  if (!WriteAideSetting(QFile::encodeName(settingsPath_).toStdString(), aide_->SkipAtStart()))
     qWarning("Quorvel : le réglage n'a pas pu être enregistré dans %s", qPrintable(settingsPath_));
 }
 
