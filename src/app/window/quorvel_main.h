@@ -92,6 +92,7 @@ class TWdMain : public QMainWindow, public FrameHost, public ImageCommands {
   // "Copier l'image" and "Coller une image".
   void CopyImage();
   void PasteImage();
+  // The steps "Annuler" and "Rétablir" walk, as the tests read them.
   const PictureHistory& History() const;
 
  protected:
