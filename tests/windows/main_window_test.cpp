@@ -371,6 +371,15 @@ class MainWindowTest : public QObject {
     QCOMPARE(fromThread.size(), QSize(650, 650));
     QVERIFY(fromThread == plain.Picture()->Shown());
     QVERIFY(fromThread.pixel(325, 325) != PictureArea::PanelGrey);
+    // The thread's view in the screen's order paints as the view converted
+    // here, and a write after it is painted, not the thread's old words.
+    const QImage expected = fromThread.convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(early.Picture()->grab().toImage().convertToFormat(QImage::Format_RGB32), expected);
+    QCOMPARE(plain.Picture()->grab().toImage().convertToFormat(QImage::Format_RGB32), expected);
+    int width = 0;
+    uint32_t* row = early.Picture()->ShownRowForWriting(7, width);
+    for (int x = 0; x < width; ++x) row[x] = 0xFF102030u;
+    QCOMPARE(early.Picture()->grab().toImage().pixel(100, 7), qRgb(0x30, 0x20, 0x10));
   }
 
   // A per-pixel frame under a command shows the rows it took as they were

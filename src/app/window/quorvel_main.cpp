@@ -75,7 +75,7 @@ void ShowStartPicture(PictureArea& area, QString& refusal) {
     return;
   }
   const QImage picture = SurfaceFromDecoded(std::move(r.picture));
-  area.SetRenderedPicture(picture, SurfaceFromDecoded(std::move(r.shown)));
+  area.SetRenderedPicture(picture, SurfaceFromDecoded(std::move(r.shown)), ScreenFromDecoded(std::move(r.screen)));
 }
 
 }  // namespace
