@@ -248,7 +248,7 @@ class MainWindowTest : public QObject {
   void CheckedSettingHidesTheHelpWindow() {
     WriteFile(Ini(), "[Init]\nAide=1\n");
     auto main = Ready();
-    QVERIFY(main->WdAide()->CheckAide->isChecked());
+    QVERIFY(Find<QCheckBox>(main->WdAide(), "CheckAide")->isChecked());
     QVERIFY(!main->WdAide()->isVisible());
     // "&Aide" still shows it.
     main->findChild<QAction*>(QStringLiteral("MenuItem39"))->trigger();
@@ -258,7 +258,7 @@ class MainWindowTest : public QObject {
   void GarbageSettingReadsUnchecked() {
     WriteFile(Ini(), "\xff\xfe[Init\nAide");
     auto main = Ready();
-    QVERIFY(!main->WdAide()->CheckAide->isChecked());
+    QVERIFY(!Find<QCheckBox>(main->WdAide(), "CheckAide")->isChecked());
     QVERIFY(main->WdAide()->isVisible());
   }
 
@@ -529,7 +529,7 @@ class MainWindowTest : public QObject {
 
   void QuitWritesTheSetting() {
     auto main = Ready();
-    main->WdAide()->CheckAide->setChecked(true);
+    Find<QCheckBox>(main->WdAide(), "CheckAide")->setChecked(true);
     QTimer::singleShot(0, main.get(), [&] { main->findChild<QAction*>(QStringLiteral("MenuItem2"))->trigger(); });
     QTimer::singleShot(5000, qApp, [] { qApp->exit(1); });  // watchdog
     QCOMPARE(qApp->exec(), 0);
@@ -613,7 +613,7 @@ class MainWindowTest : public QObject {
   void CaptureTimerWaitsForARunningCommand() {
     TWdMain main;
     main.SetSettingsPath(Ini());
-    main.WdAide()->CheckAide->setChecked(true);
+    Find<QCheckBox>(main.WdAide(), "CheckAide")->setChecked(true);
     main.show();
     QVERIFY(main.StartTimerActive());
     SetPixel(At(OrigImage, 0, 0), 1, 2, 3);
@@ -635,7 +635,7 @@ class MainWindowTest : public QObject {
   // ends at its next row, the setting is written and the program ends.
   void ClosingDuringAButtonOperationSavesTheSetting() {
     auto main = Ready();
-    main->WdAide()->CheckAide->setChecked(true);
+    Find<QCheckBox>(main->WdAide(), "CheckAide")->setChecked(true);
     const PixelRec lastRow = At(MemImage, 20, 649);
     QTimer::singleShot(0, main.get(), [&] { Find<QToolButton>(main.get(), "SpeedButton36")->click(); });
     QTimer::singleShot(0, main.get(), [&] { main->close(); });  // delivered by the operation's pump
@@ -691,7 +691,7 @@ class MainWindowTest : public QObject {
         main->show();
         main->RunStartTimerNow();
         QVERIFY(main->WdAide()->isVisible());
-        main->WdAide()->CheckAide->setChecked(true);
+        Find<QCheckBox>(main->WdAide(), "CheckAide")->setChecked(true);
         main->close();
       }
       QCOMPARE(ReadFile(path), QStringLiteral("[Init]\nAide=1\n"));
