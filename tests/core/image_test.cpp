@@ -101,6 +101,39 @@ TEST(Transfers, RecallLeavesRecordsOutsideTheExtent) {
   EXPECT_EQ(At(MemImage, 0, 2).r, 9);
 }
 
+// Recall copies whole blocks with streaming stores where the processor has
+// them, and the rest byte by byte: every extent's records must come out as
+// OrigImage's, bytes that fall between the blocks too, and nothing past it.
+TEST(Transfers, RecallCopiesExactlyTheExtent) {
+  const std::pair<int, int> extents[] = {{1, 1}, {2, 1}, {1, 2}, {7, 3}, {13, 650}, {650, 1},
+                                         {649, 650}, {650, 649}, {650, 650}};
+  std::mt19937 random(24);
+  auto* orig = reinterpret_cast<unsigned char*>(OrigImage);
+  for (size_t i = 0; i < sizeof(ImageBuffer); ++i) orig[i] = uint8_t(random());
+  for (const auto& [w, h] : extents) {
+    SCOPED_TRACE(testing::Message() << w << " x " << h);
+    std::memset(MemImage, 0xA5, sizeof(ImageBuffer));
+    std::memset(WorkImage, 0x5A, sizeof(ImageBuffer));
+    RecallOriginalBuffers(w, h);
+    int wrong = 0;
+    for (int x = 0; x < MaxSide; ++x)
+      for (int y = 0; y < MaxSide; ++y) {
+        const bool inside = x < w && y < h;
+        PixelRec mem, work;
+        std::memset(&mem, 0xA5, sizeof mem);
+        std::memset(&work, 0x5A, sizeof work);
+        const PixelRec& m = inside ? At(OrigImage, x, y) : mem;
+        const PixelRec& k = inside ? At(OrigImage, x, y) : work;
+        wrong += std::memcmp(&At(MemImage, x, y), &m, sizeof m) != 0;
+        wrong += std::memcmp(&At(WorkImage, x, y), &k, sizeof k) != 0;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+  std::memset(OrigImage, 0, sizeof(ImageBuffer));
+  std::memset(MemImage, 0, sizeof(ImageBuffer));
+  std::memset(WorkImage, 0, sizeof(ImageBuffer));
+}
+
 struct Measured {
   Statistics s;
   int pumps;
