@@ -8,6 +8,7 @@
 
 #include "colour/round.h"
 #include "image/pixel.h"
+#include "image/record_rows.h"
 #include "image/statistics.h"
 #include "image/transfer.h"
 
@@ -131,6 +132,34 @@ TEST(Transfers, RecallCopiesExactlyTheExtent) {
   }
   std::memset(OrigImage, 0, sizeof(ImageBuffer));
   std::memset(MemImage, 0, sizeof(ImageBuffer));
+  std::memset(WorkImage, 0, sizeof(ImageBuffer));
+}
+
+// A row of records stored at once, against StoreRecord one by one: every
+// width around the sixteen-record blocks, the spare bytes and the records
+// of the rows above and below left as they were.
+TEST(RecordRows, StoreColourRecordsAsOneByOne) {
+  std::mt19937 random(7);
+  std::vector<uint32_t> colours(MaxSide);
+  std::vector<int32_t> h(MaxSide), s(MaxSide), l(MaxSide);
+  for (int x = 0; x < MaxSide; ++x) {
+    colours[size_t(x)] = uint32_t(random());  // the top byte must be dropped
+    h[size_t(x)] = int32_t(random() % 361);
+    s[size_t(x)] = int32_t(random() % 101);
+    l[size_t(x)] = int32_t(random() % 101);
+  }
+  for (int w : {0, 1, 2, 15, 16, 17, 31, 33, 649, 650}) {
+    SCOPED_TRACE(testing::Message() << "width " << w);
+    auto* bytes = reinterpret_cast<unsigned char*>(WorkImage);
+    for (size_t i = 0; i < sizeof(ImageBuffer); ++i) bytes[i] = uint8_t(random());
+    std::vector<PixelRec> expected(WorkImage, WorkImage + BufferSize);
+    const int y = 5;
+    for (int x = 0; x < w; ++x)
+      StoreRecord(expected[size_t(x) * MaxSide + y], colours[size_t(x)] & 0xFFFFFFu, h[size_t(x)], s[size_t(x)],
+                  l[size_t(x)]);
+    StoreColourRecords(&At(WorkImage, 0, y), colours.data(), h.data(), s.data(), l.data(), w);
+    EXPECT_EQ(std::memcmp(WorkImage, expected.data(), sizeof(ImageBuffer)), 0);
+  }
   std::memset(WorkImage, 0, sizeof(ImageBuffer));
 }
 
