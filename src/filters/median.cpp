@@ -21,6 +21,13 @@ constexpr int32_t kMaxRadius = 5;
 constexpr uint32_t kColours = 1u << 24;
 constexpr uint32_t kMaxRanks = 1u << 19;  // above 650 * 650 + 1
 
+// The processors the program may run on.
+int32_t Processors() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return CPU_COUNT(&set);
+}
+
 // ---- rows shared out in a wavefront ----
 
 // Rows taken in turn by the threads (row y by thread y mod T), each row
@@ -46,7 +53,6 @@ class Wavefront {
     threads_ = threads;
     for (int32_t t = 0; t < threads; ++t) workers_.emplace_back([t, work] { work(t); });
   }
-  int32_t Threads() const { return threads_; }
   // Ends the rows still running, unfinished, and waits for the threads.
   void Stop() {
     cancel_.store(true, std::memory_order_relaxed);
@@ -104,8 +110,7 @@ class Wavefront {
          seen = row.load(std::memory_order_acquire))
       row.wait(seen, std::memory_order_acquire);
   }
-  // For the frame's thread: until every thread has said it is done, or all
-  // have ended.
+  // For the frame's thread: until every thread has said its work is done.
   void WaitForDone() {
     for (int32_t spins = 0; spins < 4096; ++spins) {
       if (doneThreads_.load(std::memory_order_acquire) >= threads_) return;
@@ -543,8 +548,17 @@ class MedianJob final : public FilterJob {
         counts.Add(median, cursor);
         own = median;
       }
-      remove(x - r);
-      add(x + r + 1);
+      // The column leaving and the one entering, cell by cell: where both
+      // hold the same rank the counts do not change.
+      const uint32_t* leaving = columnAt(x - r);
+      const uint32_t* entering = columnAt(x + r + 1);
+      for (int32_t i = 0; i < size; ++i) {
+        const uint32_t out = leaving[size_t(i) * stride], in = entering[size_t(i) * stride];
+        if (out != in) {
+          counts.Remove(out, cursor);
+          counts.Add(in, cursor);
+        }
+      }
     }
     for (int32_t x = width - r; x <= width + r; ++x) remove(x);
     if (front) front->Finish(y);
@@ -648,12 +662,7 @@ class Median3Job final : public FilterJob {
 // One processor is left to the window thread and the display server: a
 // wavefront stalls at its slowest row, and on 4 cores 4 rows at once took
 // the picture to the screen later than 3 did, later even than 1.
-int32_t MedianThreads() {
-  cpu_set_t set;
-  int32_t cpus = 1;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = CPU_COUNT(&set);
-  return std::clamp(cpus - 1, 1, kMaxMedianThreads);
-}
+int32_t MedianThreads() { return std::clamp(Processors() - 1, 1, kMaxMedianThreads); }
 
 void MedianFilter(FrameHost& host, int32_t n, int32_t threads) {
   if (n < 3 || n > 2 * kMaxRadius + 1 || n % 2 == 0) return;
