@@ -12,7 +12,7 @@
 #   tools/click-latency.sh [BUTTON] [CLICKS] [PROGRAM] [ROUNDS]
 #
 # BUTTON is one of: neg ("Nég."), hue72 ("nCubes H" 72), ny, nhsl, cube1,
-# cube32, sat2, light2, lighten; or X,Y, a point in window pixels; or undo,
+# cube32, sat2, light2, lighten, median11 ("Médian Cut" 11); or X,Y, a point in window pixels; or undo,
 # which times Ctrl+Z undoing a "Nég." clicked before each press.
 # CLICKS defaults to 20, PROGRAM to build/src/quorvel (built if missing).
 set -euo pipefail
@@ -55,6 +55,7 @@ case "$button" in
   sat2) at=(867 267) ;;     # "nCubes S" 2
   light2) at=(867 325) ;;   # "nCubes L" 2
   lighten) at=(896 424) ;;  # "Eclaircissement"
+  median11) at=(930 363) ;; # "Médian Cut" 11
   undo) at=(key:ctrl+z 0) ;;
   *,*) at=("${button%,*}" "${button#*,}") ;;
   *) echo "click-latency: unknown button $button" >&2; exit 2 ;;

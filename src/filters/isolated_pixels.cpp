@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "colour/hsl.h"
 #include "filters/filter_frame.h"
-#include "filters/median.h"
 #include "image/pixel.h"
+#include "image/record_rows.h"
 
 namespace {
 
@@ -18,14 +19,11 @@ class IsolatedJob final : public FilterJob {
   int32_t n;
   const int32_t& delta;
   std::vector<uint32_t> plane;  // column-major, h words a column
-  // The painted marks, one bound a column: squares start on rows up to the
-  // current one, so a pixel of the current row is painted exactly when some
-  // square over its column reached below that row.
-  std::vector<int32_t> paintedBelow;
+  std::vector<uint8_t> painted;  // the cells some square covered, laid out as the plane
 
   void Prepare() override {
     plane.resize(size_t(w) * size_t(h));
-    paintedBelow.assign(size_t(w), 0);
+    painted.assign(size_t(w) * size_t(h), 0);
     for (int32_t x = 0; x < w; ++x) {
       const PixelRec* src = &At(WorkImage, x, 0);
       uint32_t* col = plane.data() + size_t(x) * size_t(h);
@@ -49,7 +47,6 @@ class IsolatedJob final : public FilterJob {
     const int64_t d = delta;
     const int32_t ny = std::min(n, h - y);
     const size_t stride = size_t(h);
-    const int32_t bottom = y + ny;
     // Whether the square at x - 1 was painted: the one at x then has the
     // same colour at its corner (painted with it), and all its columns but
     // the last already hold that colour, so only the last can fail or change.
@@ -70,7 +67,7 @@ class IsolatedJob final : public FilterJob {
             continue;
           }
           std::fill_n(last, ny, ref);
-          paintedBelow[size_t(x + n - 1)] = bottom;
+          std::fill_n(Marks(last), ny, 1);
         }
         continue;
       }
@@ -82,15 +79,34 @@ class IsolatedJob final : public FilterJob {
       if (ny == n && !AllWithin(corner + size_t(n - 1), nx, stride, low, span)) continue;
       for (int32_t c = 0; c < nx; ++c) {
         std::fill_n(corner + size_t(c) * stride, ny, ref);
-        paintedBelow[size_t(x + c)] = bottom;
+        std::fill_n(Marks(corner + size_t(c) * stride), ny, 1);
       }
       run = true;
     }
-    // No later square reaches row y: its painted pixels take their records.
+  }
+
+  uint8_t* Marks(const uint32_t* cell) { return painted.data() + (cell - plane.data()); }
+
+  // A row is final once its scan is over (squares reach only downwards), so
+  // the painted pixels of the rows that ran take their records at the end,
+  // in the order the image buffers lie in. A painted run is one colour: its
+  // H, S, L are computed once.
+  void End(int32_t rowsRun) override {
+    uint32_t known = ~0u;
+    int32_t hue = 0, sat = 0, light = 0;
     for (int32_t x = 0; x < w; ++x) {
-      if (paintedBelow[size_t(x)] <= y) continue;
-      const uint32_t c = plane[size_t(x) * stride + size_t(y)];
-      SetPixel(At(WorkImage, x, y), uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16));
+      const uint32_t* col = plane.data() + size_t(x) * size_t(h);
+      const uint8_t* marks = painted.data() + size_t(x) * size_t(h);
+      PixelRec* out = &At(WorkImage, x, 0);
+      for (int32_t y = 0; y < rowsRun; ++y) {
+        if (!marks[y]) continue;
+        const uint32_t c = col[y];
+        if (c != known) {
+          known = c;
+          RgbToHsl(uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), hue, sat, light);
+        }
+        StoreRecord(out[y], c, hue, sat, light);
+      }
     }
   }
 };

@@ -10,9 +10,9 @@
 // The fast form works on a plane of colour words and a plane of painted
 // marks. Which contour cell fails first does not change the outcome, so the
 // contour is tested in the order the memory lies in. A row is final once its
-// scan is over (squares reach only downwards), and then its painted pixels
-// take their complete records; pixels never painted keep the records copied
-// from MemImage.
+// scan is over (squares reach only downwards); the painted pixels of the rows
+// that ran take their complete records once the rows end, column by column;
+// pixels never painted keep the records copied from MemImage.
 #pragma once
 
 #include <cstdint>

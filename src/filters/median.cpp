@@ -11,6 +11,7 @@
 
 #include <sched.h>
 
+#include "colour/cpu_form.h"
 #include "filters/filter_frame.h"
 #include "image/pixel.h"
 
@@ -20,13 +21,21 @@ constexpr int32_t kMaxRadius = 5;
 constexpr uint32_t kColours = 1u << 24;
 constexpr uint32_t kMaxRanks = 1u << 19;  // above 650 * 650 + 1
 
+// The processors the program may run on.
+int32_t Processors() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return CPU_COUNT(&set);
+}
+
 // ---- rows shared out in a wavefront ----
 
 // Rows taken in turn by the threads (row y by thread y mod T), each row
 // behind the one above by the window's reach: a row may compute a block of
 // columns once the row above has finished every column its window reads
 // there, and has let go of every cell of this row it still reads. Rows
-// publish their progress once a block, not once a pixel.
+// publish their progress once a block, not once a pixel. The same threads
+// share out the work before and after the rows, meeting between the steps.
 class Wavefront {
  public:
   static constexpr int32_t kBlock = 32;
@@ -37,45 +46,57 @@ class Wavefront {
       : rows_(rows), width_(width), lead_(lead), done_(new Done[size_t(rows)]) {}
   ~Wavefront() { Stop(); }
 
-  // Runs rowFn(thread, y) for every row on threads 0 .. threads - 1 of
-  // their own; rowFn returns false when stopped inside its row.
+  // Runs work(thread) on threads 0 .. threads - 1 of their own; the rows
+  // of thread t are t, t + threads, ...
   template <typename F>
-  void Start(int32_t threads, F rowFn) {
-    for (int32_t t = 0; t < threads; ++t)
-      workers_.emplace_back([this, t, threads, rowFn] {
-        for (int32_t y = t; y < rows_; y += threads)
-          if (!rowFn(t, y)) return;
-      });
+  void Start(int32_t threads, F work) {
+    threads_ = threads;
+    for (int32_t t = 0; t < threads; ++t) workers_.emplace_back([t, work] { work(t); });
   }
   // Ends the rows still running, unfinished, and waits for the threads.
   void Stop() {
     cancel_.store(true, std::memory_order_relaxed);
+    Join();
+  }
+  // Waits for the threads to end of themselves.
+  void Join() {
     for (std::thread& t : workers_) t.join();
     workers_.clear();
+  }
+
+  // For the threads: until every thread has called it as often; false when
+  // stopped.
+  bool Meet() {
+    const uint32_t round = round_.load(std::memory_order_acquire);
+    if (arrived_.fetch_add(1, std::memory_order_acq_rel) + 1 == threads_) {
+      arrived_.store(0, std::memory_order_relaxed);
+      round_.store(round + 1, std::memory_order_release);
+      return true;
+    }
+    for (int32_t spins = 0; round_.load(std::memory_order_acquire) == round; ++spins) {
+      if (cancel_.load(std::memory_order_relaxed)) return false;
+      Relax(spins);
+    }
+    return true;
   }
 
   // Before row y computes columns up to x1 (excluded): false when stopped.
   bool MayCompute(int32_t y, int32_t x1) {
     if (y == 0) return true;
-    const int32_t need = std::min(width_, x1 + lead_);
-    const std::atomic<int32_t>& above = done_[size_t(y - 1)].columns;
-    for (int32_t spins = 0; above.load(std::memory_order_acquire) < need; ++spins) {
-      if (cancel_.load(std::memory_order_relaxed)) return false;
-      if (spins < 4096)
-        Pause();
-      else
-        std::this_thread::yield();
-    }
-    return true;
+    return Reached(y - 1, std::min(width_, x1 + lead_));
   }
+  // For the threads: until every row is over; false when stopped.
+  bool AllRowsOver() { return Reached(rows_ - 1, width_); }
   // Row y has finished columns 0 .. x - 1 and reads no cell left of x - lead.
   void Publish(int32_t y, int32_t x) { done_[size_t(y)].columns.store(x, std::memory_order_release); }
   // Row y is over: no cell of it changes and it reads none of the rows below.
+  // A row is over only once the row above is (its last block waits for it).
   void Finish(int32_t y) {
     std::atomic<int32_t>& mine = done_[size_t(y)].columns;
     mine.store(width_, std::memory_order_release);
     mine.notify_all();
   }
+  bool RowOver(int32_t y) const { return done_[size_t(y)].columns.load(std::memory_order_acquire) >= width_; }
   // For the frame's thread: until row y is over. Rows end a few
   // microseconds apart, less than a sleep and a wake-up cost, so the wait
   // spins a while before it sleeps.
@@ -89,6 +110,20 @@ class Wavefront {
          seen = row.load(std::memory_order_acquire))
       row.wait(seen, std::memory_order_acquire);
   }
+  // For the frame's thread: until every thread has said its work is done.
+  void WaitForDone() {
+    for (int32_t spins = 0; spins < 4096; ++spins) {
+      if (doneThreads_.load(std::memory_order_acquire) >= threads_) return;
+      Pause();
+    }
+    for (int32_t seen = doneThreads_.load(std::memory_order_acquire); seen < threads_;
+         seen = doneThreads_.load(std::memory_order_acquire))
+      doneThreads_.wait(seen, std::memory_order_acquire);
+  }
+  void SayDone() {
+    doneThreads_.fetch_add(1, std::memory_order_release);
+    doneThreads_.notify_all();
+  }
 
  private:
   static void Pause() {
@@ -96,13 +131,30 @@ class Wavefront {
     __builtin_ia32_pause();
 #endif
   }
+  static void Relax(int32_t spins) {
+    if (spins < 4096)
+      Pause();
+    else
+      std::this_thread::yield();
+  }
+  bool Reached(int32_t y, int32_t need) {
+    const std::atomic<int32_t>& row = done_[size_t(y)].columns;
+    for (int32_t spins = 0; row.load(std::memory_order_acquire) < need; ++spins) {
+      if (cancel_.load(std::memory_order_relaxed)) return false;
+      Relax(spins);
+    }
+    return true;
+  }
   struct Done {
     alignas(64) std::atomic<int32_t> columns{0};
   };
 
-  int32_t rows_, width_, lead_;
+  int32_t rows_, width_, lead_, threads_ = 0;
   std::unique_ptr<Done[]> done_;
   std::atomic<bool> cancel_{false};
+  alignas(64) std::atomic<int32_t> arrived_{0};
+  std::atomic<uint32_t> round_{0};
+  alignas(64) std::atomic<int32_t> doneThreads_{0};
   std::vector<std::thread> workers_;
 };
 
@@ -212,7 +264,13 @@ struct MedianStore {
   std::vector<uint64_t> present = std::vector<uint64_t>(kColours / 64);
   std::vector<uint32_t> before = std::vector<uint32_t>(kColours / 64);  // ranks below each word
   std::vector<uint32_t> colourOfRank = std::vector<uint32_t>(kMaxRanks);
+  // The ranks each thread's band of words holds.
+  uint32_t bandRanks[kMaxMedianThreads] = {};
+  // The plane's padding is never written by a run, so it stays black
+  // from one run to the next of the same extent.
   std::vector<uint32_t> plane;
+  int32_t planeLine = 0, planeRows = 0;
+  std::vector<uint32_t> words;  // the plane of colour words of N = 3
   // One set a thread; a run stopped inside a row leaves its set dirty.
   std::vector<std::unique_ptr<RankCounts>> counts;
   std::vector<bool> dirty;
@@ -226,11 +284,6 @@ struct MedianStore {
     dirty[size_t(t)] = false;
     return *counts[size_t(t)];
   }
-
-  uint32_t RankOf(uint32_t colour) const {
-    const uint64_t below = (uint64_t(1) << (colour & 63)) - 1;
-    return before[colour >> 6] + uint32_t(std::popcount(present[colour >> 6] & below));
-  }
 };
 
 MedianStore& Store() {
@@ -238,14 +291,99 @@ MedianStore& Store() {
   return store;
 }
 
+// The steps of the preparation over one band of their work, for thread t
+// of T; each step needs the previous one over every band. The bit counts
+// come in two builds, the processor's own instruction where the dispatch
+// allows it (without it a count is a library call, 700,000 times a run).
+template <bool kPopcnt>
+struct PrepareSteps {
+  [[gnu::always_inline]] static uint32_t Count(uint64_t bits) {
+    if constexpr (kPopcnt)
+      return uint32_t(__builtin_popcountll(bits));
+    else
+      return uint32_t(std::popcount(bits));
+  }
+  static size_t Part(size_t total, int32_t t, int32_t T) { return total * size_t(t) / size_t(T); }
+
+  // The colours present among the columns of the band, and black, for the
+  // cells outside the image; the map was cleared by bands.
+  [[gnu::always_inline]] static void Presence(MedianStore& s, int32_t w, int32_t h, int32_t t, int32_t T) {
+    if (t == 0) std::atomic_ref<uint64_t>(s.present[0]).fetch_or(1, std::memory_order_relaxed);
+    for (int32_t x = int32_t(Part(size_t(w), t, T)); x < int32_t(Part(size_t(w), t + 1, T)); ++x) {
+      const PixelRec* col = &At(MemImage, x, 0);
+      for (int32_t y = 0; y < h; ++y) {
+        const uint32_t c = col[y].colour & 0xFFFFFF;
+        const uint64_t bit = uint64_t(1) << (c & 63);
+        uint64_t& word = s.present[c >> 6];
+        // Most colours recur: only a colour first seen pays for the atomic.
+        if (T == 1)
+          word |= bit;
+        else if ((std::atomic_ref<uint64_t>(word).load(std::memory_order_relaxed) & bit) == 0)
+          std::atomic_ref<uint64_t>(word).fetch_or(bit, std::memory_order_relaxed);
+      }
+    }
+  }
+  [[gnu::always_inline]] static void CountBand(MedianStore& s, int32_t t, int32_t T) {
+    uint32_t n = 0;
+    for (size_t i = Part(s.present.size(), t, T); i < Part(s.present.size(), t + 1, T); ++i) n += Count(s.present[i]);
+    s.bandRanks[t] = n;
+  }
+  [[gnu::always_inline]] static void Ranks(MedianStore& s, int32_t t, int32_t T) {
+    uint32_t rank = 0;
+    for (int32_t u = 0; u < t; ++u) rank += s.bandRanks[u];
+    for (size_t i = Part(s.present.size(), t, T); i < Part(s.present.size(), t + 1, T); ++i) {
+      s.before[i] = rank;
+      for (uint64_t bits = s.present[i]; bits; bits &= bits - 1)
+        s.colourOfRank[rank++] = uint32_t(i * 64) + uint32_t(std::countr_zero(bits));
+    }
+  }
+  // The plane's cells over the columns of the band: row y of the picture
+  // at plane + y * line.
+  [[gnu::always_inline]] static void Plane(MedianStore& s, uint32_t* plane, size_t line, int32_t w, int32_t h,
+                                           int32_t t, int32_t T) {
+    const uint64_t* present = s.present.data();
+    const uint32_t* before = s.before.data();
+    for (int32_t x = int32_t(Part(size_t(w), t, T)); x < int32_t(Part(size_t(w), t + 1, T)); ++x) {
+      const PixelRec* col = &At(MemImage, x, 0);
+      uint32_t* out = plane + x;
+      for (int32_t y = 0; y < h; ++y) {
+        const uint32_t c = col[y].colour & 0xFFFFFF;
+        const uint64_t below = (uint64_t(1) << (c & 63)) - 1;
+        out[size_t(y) * line] = before[c >> 6] + Count(present[c >> 6] & below);
+      }
+    }
+  }
+};
+
+using PlainSteps = PrepareSteps<false>;
+using PopcntSteps = PrepareSteps<true>;
+
+[[gnu::target("popcnt")]] void CountBandPopcnt(MedianStore& s, int32_t t, int32_t T) {
+  PopcntSteps::CountBand(s, t, T);
+}
+[[gnu::target("popcnt")]] void PlanePopcnt(MedianStore& s, uint32_t* plane, size_t line, int32_t w, int32_t h,
+                                           int32_t t, int32_t T) {
+  PopcntSteps::Plane(s, plane, line, w, h, t, T);
+}
+
 class MedianJob final : public FilterJob {
  public:
   MedianJob(MedianStore& store, int32_t size, int32_t threadCount)
       : s(store), n(size), radius(size / 2), threads(threadCount) {}
 
+  // Every record of the extent is written, by the rows or, when the run
+  // stops, from MemImage: no copy is made first.
+  JobExtent Begin(int32_t width, int32_t height) override {
+    w = width;
+    h = height;
+    Prepare();
+    return {w, h};
+  }
+
  private:
   MedianStore& s;
   int32_t n, radius, threads, line = 0;  // line: the plane's row length
+  bool popcnt = false;
   std::unique_ptr<Wavefront> wave;
 
   // The plane is laid out by rows, unlike the image buffers: each row is
@@ -255,37 +393,63 @@ class MedianJob final : public FilterJob {
     return s.plane.data() + size_t(y + kMaxRadius) * size_t(line) + size_t(kMaxRadius);
   }
 
-  void Prepare() override {
-    std::fill(s.present.begin(), s.present.end(), 0);
-    s.present[0] |= 1;  // black, for the cells outside the image
-    for (int32_t x = 0; x < w; ++x)
-      for (int32_t y = 0; y < h; ++y) {
-        const uint32_t c = At(MemImage, x, y).colour & 0xFFFFFF;
-        s.present[c >> 6] |= uint64_t(1) << (c & 63);
+  // Step `step` of the preparation for thread t of T: 0 clears the
+  // presence map, 1 marks the colours, 2 counts the ranks of each band, 3
+  // numbers them, 4 fills the plane.
+  void PrepareStep(int32_t step, int32_t t, int32_t T) {
+    switch (step) {
+      case 0: {
+        const size_t from = PlainSteps::Part(s.present.size(), t, T), to = PlainSteps::Part(s.present.size(), t + 1, T);
+        std::fill(s.present.begin() + ptrdiff_t(from), s.present.begin() + ptrdiff_t(to), 0);
+        break;
       }
-    uint32_t rank = 0;
-    for (size_t i = 0; i < s.present.size(); ++i) {
-      s.before[i] = rank;
-      for (uint64_t bits = s.present[i]; bits; bits &= bits - 1)
-        s.colourOfRank[rank++] = uint32_t(i * 64) + uint32_t(std::countr_zero(bits));
+      case 1: PlainSteps::Presence(s, w, h, t, T); break;
+      case 2: popcnt ? CountBandPopcnt(s, t, T) : PlainSteps::CountBand(s, t, T); break;
+      case 3: PlainSteps::Ranks(s, t, T); break;
+      case 4:
+        if (popcnt)
+          PlanePopcnt(s, PlaneRow(0), size_t(line), w, h, t, T);
+        else
+          PlainSteps::Plane(s, PlaneRow(0), size_t(line), w, h, t, T);
+        break;
     }
+  }
+  static constexpr int32_t kPrepareSteps = 5;
+
+  void Prepare() override {
+    popcnt = CpuFormAtLeast(CpuForm::kAvx2);  // every AVX2 processor counts bits
     // One more column on the right for the slide past the last pixel; rank 0 is black.
     line = w + 2 * kMaxRadius + 1;
-    s.plane.assign(size_t(h + 2 * kMaxRadius) * size_t(line), 0);
-    for (int32_t x = 0; x < w; ++x)
-      for (int32_t y = 0; y < h; ++y) PlaneRow(y)[x] = s.RankOf(At(MemImage, x, y).colour & 0xFFFFFF);
+    if (s.planeLine != line || s.planeRows != h) {
+      s.plane.assign(size_t(h + 2 * kMaxRadius) * size_t(line), 0);
+      s.planeLine = line;
+      s.planeRows = h;
+    }
     threads = std::clamp(threads, 1, h);
     for (int32_t t = 0; t < threads; ++t) s.Counts(t);
-    if (threads > 1) {
-      // Row y + 1 adds the column radius + 1 past its pixel, which row y must
-      // have written, and row y removes the column radius before its pixel.
-      wave = std::make_unique<Wavefront>(h, w, radius + 1);
-      wave->Start(threads, [this](int32_t t, int32_t y) {
-        if (MedianRow(*s.counts[size_t(t)], y, wave.get())) return true;
-        s.dirty[size_t(t)] = true;
-        return false;
-      });
+    if (threads == 1) {
+      for (int32_t step = 0; step < kPrepareSteps; ++step) PrepareStep(step, 0, 1);
+      return;
     }
+    // Row y + 1 adds the column radius + 1 past its pixel, which row y must
+    // have written, and row y removes the column radius before its pixel.
+    // The threads prepare, run their rows, then write the records by bands
+    // of columns, the order the image buffers lie in.
+    wave = std::make_unique<Wavefront>(h, w, radius + 1);
+    wave->Start(threads, [this, T = threads](int32_t t) {
+      for (int32_t step = 0; step < kPrepareSteps; ++step) {
+        PrepareStep(step, t, T);
+        if (!wave->Meet()) return;
+      }
+      for (int32_t y = t; y < h; y += T)
+        if (!MedianRow(*s.counts[size_t(t)], y, wave.get())) {
+          s.dirty[size_t(t)] = true;
+          return;
+        }
+      if (!wave->AllRowsOver()) return;
+      Records(int32_t(PlainSteps::Part(size_t(w), t, T)), int32_t(PlainSteps::Part(size_t(w), t + 1, T)), h);
+      wave->SayDone();
+    });
   }
 
   void Row(int32_t y) override {
@@ -295,17 +459,53 @@ class MedianJob final : public FilterJob {
       MedianRow(*s.counts[0], y, nullptr);
   }
 
-  // Once row y is over, in one sweep: WorkImage's cache lines hold cells of
-  // neighbouring rows, which other threads write.
-  void Records(int32_t y) {
-    const uint32_t* ranks = PlaneRow(y);
-    for (int32_t x = 0; x < w; ++x) {
-      const uint32_t c = s.colourOfRank[ranks[x]];
-      SetPixel(At(WorkImage, x, y), uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16));
+  // Columns x0 .. x1 - 1 over rows 0 .. rows - 1 take their records. The
+  // plane is read a cache line of a row at a time, its sixteen columns
+  // written down together, each in the order the image buffers lie in.
+  void Records(int32_t x0, int32_t x1, int32_t rows) {
+    const uint32_t* ranks = PlaneRow(0);
+    const uint32_t* colourOfRank = s.colourOfRank.data();
+    const size_t stride = size_t(line);
+    constexpr int32_t kTile = 16, kAheadRows = 4;
+    for (int32_t left = x0; left < x1; left += kTile) {
+      const int32_t right = std::min(x1, left + kTile);
+      for (int32_t y = 0; y < rows; ++y) {
+        const uint32_t* cells = ranks + size_t(y) * stride;
+        // The ranks are spread over a table larger than the cache: each
+        // colour is asked for a few rows before it is read.
+        if (y + kAheadRows < rows) {
+          const uint32_t* ahead = cells + size_t(kAheadRows) * stride;
+          for (int32_t x = left; x < right; ++x) __builtin_prefetch(colourOfRank + ahead[x]);
+        }
+        for (int32_t x = left; x < right; ++x) {
+          const uint32_t c = colourOfRank[cells[x]];
+          SetPixel(At(WorkImage, x, y), uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16));
+        }
+      }
     }
   }
-  void End(int32_t) override {
-    if (wave) wave->Stop();
+  // The rows that never ran keep MemImage's records, as in a stopped run of
+  // any filter.
+  void Unfiltered(int32_t fromRow) {
+    for (int32_t x = 0; x < w; ++x)
+      for (int32_t y = fromRow; y < h; ++y) CopyPixel(At(WorkImage, x, y), At(MemImage, x, y));
+  }
+  void End(int32_t rowsRun) override {
+    if (!wave) {
+      Records(0, w, rowsRun);
+      Unfiltered(rowsRun);
+      return;
+    }
+    if (rowsRun == h) {
+      wave->WaitForDone();
+      wave->Join();
+      return;
+    }
+    wave->Stop();
+    int32_t over = 0;
+    while (over < h && wave->RowOver(over)) ++over;
+    Records(0, w, over);
+    Unfiltered(over);
   }
 
   // Everything the loop reads is held in locals, out of reach of the
@@ -348,12 +548,20 @@ class MedianJob final : public FilterJob {
         counts.Add(median, cursor);
         own = median;
       }
-      remove(x - r);
-      add(x + r + 1);
+      // The column leaving and the one entering, cell by cell: where both
+      // hold the same rank the counts do not change.
+      const uint32_t* leaving = columnAt(x - r);
+      const uint32_t* entering = columnAt(x + r + 1);
+      for (int32_t i = 0; i < size; ++i) {
+        const uint32_t out = leaving[size_t(i) * stride], in = entering[size_t(i) * stride];
+        if (out != in) {
+          counts.Remove(out, cursor);
+          counts.Add(in, cursor);
+        }
+      }
     }
     for (int32_t x = width - r; x <= width + r; ++x) remove(x);
     if (front) front->Finish(y);
-    Records(y);
     return true;
   }
 };
@@ -388,7 +596,10 @@ class Median3Job final : public FilterJob {
       // Row y + 1 reads one column past its pixel, and row y one column
       // before its own.
       wave = std::make_unique<Wavefront>(h, w, 2);
-      wave->Start(threads, [this](int32_t, int32_t y) { return Median3Row(y, wave.get()); });
+      wave->Start(threads, [this, T = threads](int32_t t) {
+        for (int32_t y = t; y < h; y += T)
+          if (!Median3Row(y, wave.get())) return;
+      });
     }
   }
 
@@ -451,17 +662,12 @@ class Median3Job final : public FilterJob {
 // One processor is left to the window thread and the display server: a
 // wavefront stalls at its slowest row, and on 4 cores 4 rows at once took
 // the picture to the screen later than 3 did, later even than 1.
-int32_t MedianThreads() {
-  cpu_set_t set;
-  int32_t cpus = 1;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = CPU_COUNT(&set);
-  return std::clamp(cpus - 1, 1, kMaxMedianThreads);
-}
+int32_t MedianThreads() { return std::clamp(Processors() - 1, 1, kMaxMedianThreads); }
 
 void MedianFilter(FrameHost& host, int32_t n, int32_t threads) {
   if (n < 3 || n > 2 * kMaxRadius + 1 || n % 2 == 0) return;
   if (n == 3) {
-    Median3Job job(Store().plane, threads);
+    Median3Job job(Store().words, threads);
     RunJob(host, job, FilterRows);
     return;
   }

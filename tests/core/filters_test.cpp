@@ -689,6 +689,63 @@ TEST_F(Filters, MedianCases) {
   EXPECT_EQ(At(WorkImage, 0, 0).r, 0x5A);
 }
 
+// A run stopped by the program closing leaves every row either filtered
+// whole, as the full run filters it, or as MemImage holds it: the rows that
+// ran come first, and the threads may have finished a few more.
+TEST_F(Filters, MedianStoppedLeavesWholeRows) {
+  class StoppingHost final : public FrameHost {
+   public:
+    StoppingHost(int32_t w, int32_t h, int32_t rows) : w_(w), h_(h), rows_(rows) {}
+    bool ProcessEvents() override { return ++pumps_ != ProgressCells + rows_; }
+    void SetControlsEnabled(bool) override {}
+    int32_t ImageWidth() override { return w_; }
+    int32_t ImageHeight() override { return h_; }
+    void ShowProgress() override {}
+    void SetProgressCell(int32_t, uint32_t) override {}
+    void HideProgress() override {}
+    void PaintWorkImage(int32_t, int32_t) override { painted = true; }
+    bool painted = false;
+
+   private:
+    int32_t w_, h_, rows_, pumps_ = 0;
+  };
+  std::mt19937 rng(11);
+  const int w = 61, h = 47;
+  FillRandom(w, h, 2, rng);
+  for (const int n : {3, 11}) {
+    NaiveMedian(n, w, h);
+    const std::vector<PixelRec> filtered = Records(w, h);
+    for (int threads = 1; threads <= kMaxMedianThreads; ++threads)
+      for (const int rows : {1, 20}) {
+        SCOPED_TRACE(testing::Message() << "N " << n << " threads " << threads << " rows " << rows);
+        std::memset(WorkImage, 0x5A, sizeof(ImageBuffer));
+        StoppingHost host(w, h, rows);
+        MedianFilter(host, n, threads);
+        EXPECT_FALSE(host.painted);
+        bool unfiltered = false;
+        for (int y = 0; y < h; ++y) {
+          bool same = true, original = true;
+          for (int x = 0; x < w; ++x) {
+            const PixelRec& p = At(WorkImage, x, y);
+            const PixelRec& m = At(MemImage, x, y);
+            const PixelRec& f = filtered[size_t(y * w + x)];
+            same = same && p.colour == f.colour && p.h == f.h && p.s == f.s && p.l == f.l;
+            original = original && p.colour == m.colour && p.h == m.h && p.s == m.s && p.l == m.l;
+          }
+          if (y < rows) {
+            ASSERT_TRUE(same) << "row " << y;
+          }
+          // Past the first unfiltered row every row is unfiltered (a row
+          // that equals both counts as either).
+          if (!same) unfiltered = true;
+          if (unfiltered) {
+            ASSERT_TRUE(original) << "row " << y;
+          }
+        }
+      }
+  }
+}
+
 // ---- the isolated-pixel removal ----
 
 // A deliberately plain reference for the removal: squares visited row by row, the contour read from
