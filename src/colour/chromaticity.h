@@ -107,7 +107,8 @@ class SharedPlanes {
   alignas(64) std::atomic<int32_t> nextBand_{0};
   alignas(64) std::atomic<int32_t> bandsDone_{0};
   std::atomic<bool> cancel_{false};
-  std::vector<std::thread> workers_;
+  bool onCrew_ = false;
+  std::vector<std::thread> workers_;  // when another diagram has the crew
 };
 
 // How many threads a diagram takes: the processors this program may run on,
