@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <functional>
 #include <thread>
 #include <utility>
 #include <vector>
 
-#include <sched.h>
-
+#include "colour/crew.h"
 #include "colour/round.h"
 
 namespace {
@@ -204,71 +202,6 @@ MergeFn MergeForm(CpuForm form) {
   return MergeKeysPlain;
 }
 
-// The diagram's threads, started once and parked between diagrams: a
-// diagram that started its own spent milliseconds of a frame before the
-// first plane, the window thread waiting for a core to start each one. One
-// diagram at a time has the crew; one that finds it taken starts threads of
-// its own.
-class Crew {
- public:
-  static Crew& Get() {
-    static Crew crew;
-    return crew;
-  }
-  ~Crew() {
-    quit_ = true;
-    generation_.fetch_add(1, std::memory_order_release);
-    generation_.notify_all();
-    for (std::thread& t : threads_) t.join();
-  }
-
-  bool Take() { return !taken_.exchange(true, std::memory_order_acquire); }
-  // Runs task(0) .. task(count - 1), one a thread, without waiting.
-  void Start(int32_t count, std::function<void(int32_t)> task) {
-    task_ = std::move(task);
-    count_ = count;
-    const uint32_t now = generation_.load(std::memory_order_relaxed);
-    while (int32_t(threads_.size()) < count)
-      threads_.emplace_back([this, now, t = int32_t(threads_.size())] { Loop(t, now); });
-    // Every thread answers, those without a task too, so that none is still
-    // reading this start's task when the next one writes it.
-    running_.store(int32_t(threads_.size()), std::memory_order_relaxed);
-    generation_.store(now + 1, std::memory_order_release);
-    generation_.notify_all();
-  }
-  // Waits until every task of the last start has returned, and gives the
-  // crew back.
-  void FinishAndGive() {
-    for (int32_t left = running_.load(std::memory_order_acquire); left > 0;
-         left = running_.load(std::memory_order_acquire))
-      running_.wait(left, std::memory_order_acquire);
-    task_ = nullptr;
-    taken_.store(false, std::memory_order_release);
-  }
-
- private:
-  Crew() = default;
-  void Loop(int32_t t, uint32_t seen) {
-    for (;;) {
-      for (uint32_t g = generation_.load(std::memory_order_acquire); g == seen;
-           g = generation_.load(std::memory_order_acquire))
-        generation_.wait(g, std::memory_order_acquire);
-      seen = generation_.load(std::memory_order_acquire);
-      if (quit_) return;
-      if (t < count_) task_(t);
-      if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) running_.notify_all();
-    }
-  }
-
-  std::atomic<bool> taken_{false};
-  std::atomic<uint32_t> generation_{0};
-  std::atomic<int32_t> running_{0};
-  std::function<void(int32_t)> task_;
-  int32_t count_ = 0;
-  bool quit_ = false;
-  std::vector<std::thread> threads_;
-};
-
 // The threads' surfaces of keys, kept from one diagram to the next: their
 // pages stay mapped, and each thread clears its own as it starts.
 std::vector<std::vector<uint32_t>>& KeySurfaces() {
@@ -320,11 +253,7 @@ SharedPlanes::SharedPlanes(int32_t kind, int32_t wd, int32_t hd, int32_t threads
         merge_.wait(state, std::memory_order_acquire);
       if (merge_.load(std::memory_order_acquire) == kMergeGo) MergeBands();
   };
-  onCrew_ = Crew::Get().Take();
-  if (onCrew_)
-    Crew::Get().Start(threads_, work);
-  else
-    for (int32_t t = 0; t < threads_; ++t) workers_.emplace_back(work, t);
+  workers_.Start(threads_, work);
 }
 
 SharedPlanes::~SharedPlanes() { Stop(); }
@@ -335,9 +264,7 @@ void SharedPlanes::Stop() {
     merge_.store(kMergeCancelled, std::memory_order_release);
     merge_.notify_all();
   }
-  if (std::exchange(onCrew_, false)) Crew::Get().FinishAndGive();
-  for (std::thread& w : workers_) w.join();
-  workers_.clear();
+  workers_.Finish();
 }
 
 void SharedPlanes::WaitForPlane(int32_t g) {
@@ -391,9 +318,4 @@ void SharedPlanes::Finish(int32_t planes, uint32_t* words) {
   Stop();
 }
 
-int32_t DiagramThreads() {
-  cpu_set_t set;
-  int32_t cpus = 1;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = CPU_COUNT(&set);
-  return std::clamp(cpus, 1, 4);
-}
+int32_t DiagramThreads() { return CrewSize(); }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "colour/cpu_form.h"
+#include "colour/crew.h"
 
 struct ChromaticityKind {
   const char* menuItem;
@@ -107,10 +108,8 @@ class SharedPlanes {
   alignas(64) std::atomic<int32_t> nextBand_{0};
   alignas(64) std::atomic<int32_t> bandsDone_{0};
   std::atomic<bool> cancel_{false};
-  bool onCrew_ = false;
-  std::vector<std::thread> workers_;  // when another diagram has the crew
+  CrewRun workers_;
 };
 
-// How many threads a diagram takes: the processors this program may run on,
-// up to four.
+// How many threads a diagram takes: the crew's size.
 int32_t DiagramThreads();
