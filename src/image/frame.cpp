@@ -49,10 +49,14 @@ namespace {
 // The rows of a job computed on the crew, in bands of rows taken in order
 // from one counter: a band's rows are neighbours in every column of the
 // buffers, so the threads share no cache line but at a band's edges, and
-// the rows come done close to the order the frame takes them in.
+// the rows come done close to the order the frame takes them in. The
+// threads keep within kAhead rows of the row the frame has reached, so that
+// a job stopped part way (the program closing) leaves the rest of WorkImage
+// as it was.
 class CrewRows {
  public:
   static constexpr int32_t kBand = 16;
+  static constexpr int32_t kAhead = 128;
 
   CrewRows(FrameJob& job, int32_t rows, int32_t threads) : job_(job), rows_(std::min(rows, MaxSide)) {
     for (int32_t y = 0; y < rows_; ++y) done_[y].store(false, std::memory_order_relaxed);
@@ -61,6 +65,10 @@ class CrewRows {
         if (cancel_.load(std::memory_order_relaxed)) return;
         const int32_t y0 = next_.fetch_add(kBand, std::memory_order_relaxed);
         if (y0 >= rows_) return;
+        for (int32_t at = reached_.load(std::memory_order_acquire); y0 >= at + kAhead;
+             at = reached_.load(std::memory_order_acquire))
+          reached_.wait(at, std::memory_order_acquire);
+        if (cancel_.load(std::memory_order_relaxed)) return;
         for (int32_t y = y0; y < std::min(rows_, y0 + kBand); ++y) {
           job_.Row(y);
           done_[y].store(true, std::memory_order_release);
@@ -72,8 +80,14 @@ class CrewRows {
   ~CrewRows() { Stop(); }
 
   void WaitForRow(int32_t y) { done_[y].wait(false, std::memory_order_acquire); }
+  // The frame has taken rows 0 .. y - 1.
+  void Reached(int32_t y) {
+    reached_.store(y, std::memory_order_release);
+    reached_.notify_all();
+  }
   void Stop() {
     cancel_.store(true, std::memory_order_relaxed);
+    Reached(rows_ + kAhead);
     run_.Finish();
   }
 
@@ -81,6 +95,7 @@ class CrewRows {
   FrameJob& job_;
   int32_t rows_;
   alignas(64) std::atomic<int32_t> next_{0};
+  alignas(64) std::atomic<int32_t> reached_{0};
   std::atomic<bool> cancel_{false};
   std::atomic<bool> done_[MaxSide];
   CrewRun run_;
@@ -112,6 +127,7 @@ JobEnd RunJob(FrameHost& host, FrameJob& job, const JobPolicy& policy) {
       job.Row(y);
     if (policy.rowsFinal) host.RowFinished(y, extent.columns);
     ++y;
+    if (crew && y % CrewRows::kBand == 0) crew->Reached(y);
     if (policy.eventsEveryRow && !host.ProcessEvents()) {
       stopped = y < extent.rows;
       break;

@@ -7,8 +7,9 @@
 //   3 progress cells back to cream    7 paint WorkImage over the job's extent
 //   4 show the progress window        8 hide the progress window, unlock
 //
-// A job stopped early (the program closing) is not painted; rows computed
-// ahead of the frame on other threads then stay in WorkImage unseen.
+// A job stopped early (the program closing) is not painted; per-pixel rows
+// computed a little ahead of the frame on other threads then stay in
+// WorkImage unseen, and the rows further on are left as they were.
 //
 // Events are handled only here, once per row, and the frame is the one place
 // that hears the stop signal: the host's ProcessEvents returning false (the

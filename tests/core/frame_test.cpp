@@ -298,8 +298,9 @@ TEST(Frame, ClosingStopsTheCrewRows) {
   std::atomic<int> rows{0};
   EXPECT_EQ(RunRows(host, [&](int, int) { ++rows; }, PerPixelRows), JobEnd::Stopped);
   EXPECT_EQ(host.pumps, 47);
+  // The threads keep within 128 rows of the frame, which took five.
   EXPECT_GE(rows.load(), 5);
-  EXPECT_LE(rows.load(), 650);
+  EXPECT_LE(rows.load(), 128);
 }
 
 }  // namespace
