@@ -31,6 +31,13 @@ StartPictureRender DecodeAndRender(int32_t w, int32_t h) {
   r.shown.height = h;
   r.shown.pixels.resize(size_t(w) * size_t(h));
   RenderPicture(View(r.picture), View(r.picture), true, r.shown.pixels.data(), w, w, h);
+  r.screen.width = w;
+  r.screen.height = h;
+  r.screen.pixels.resize(r.shown.pixels.size());
+  for (size_t i = 0; i < r.shown.pixels.size(); ++i) {
+    const uint32_t c = r.shown.pixels[i];
+    r.screen.pixels[i] = 0xFF000000u | (c & 0xFF00u) | (c & 0xFFu) << 16 | (c >> 16 & 0xFFu);
+  }
   return r;
 }
 
@@ -48,6 +55,6 @@ StartPictureRender TakeStartPicture(int32_t w, int32_t h) {
   Job& job = TheJob();
   if (!job.result.valid()) return DecodeAndRender(w, h);
   StartPictureRender r = job.result.get();
-  if (job.w != w || job.h != h) r.shown = {};
+  if (job.w != w || job.h != h) r.shown = r.screen = {};
   return r;
 }

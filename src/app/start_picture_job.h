@@ -15,6 +15,9 @@ struct StartPictureRender {
   std::string error;
   DecodedImage picture;  // the decoded picture
   DecodedImage shown;    // rendered over w x h by the stretch rule, stretch on; empty if not asked
+  // `shown` in the screen's word order (0xFFRRGGBB), so that its first paint
+  // only copies it.
+  DecodedImage screen;
 };
 
 // Starts the decode and the render at w x h, once.

@@ -27,7 +27,7 @@
 #include "ui/command_guard.h"
 
 // What follows every command (the undo history), told by the road itself.
-class CommandObserver {  // the main window, set once
+class CommandObserver {  // the undo history, set once
  public:
   virtual void CommandStarting() = 0;  // guard taken, nothing run yet
   virtual void CommandEnded() = 0;     // action returned, guard still held

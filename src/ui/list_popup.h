@@ -12,6 +12,7 @@
 // it to the scrolled list popup without changing how the closed list looks.
 #pragma once
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
 #include <QString>
@@ -36,22 +37,38 @@ class DropDownList : public QComboBox {
         QWidget::changeEvent(event);
         return;
       }
-      // A style (a style sheet) polishes the popup as it finds it: the popup
-      // is built first, with its font, as it would have been.
-      if (event->type() == QEvent::StyleChange) BuildPopup();
+      if (event->type() == QEvent::StyleChange) {
+        // A style (a style sheet) reaches the closed list at once; the list
+        // hands it to its popup's delegate, which would build the popup, so
+        // that part waits for the popup too.
+        styleHeld_ = true;
+        QWidget::changeEvent(event);
+        return;
+      }
     }
     QComboBox::changeEvent(event);
   }
 
  private:
+  // The popup built, then polished by the style, as it would have been.
   void BuildPopup() {
-    if (std::exchange(popupBuilt_, true) || !fontHeld_) return;
-    QEvent font(QEvent::FontChange);
-    QComboBox::changeEvent(&font);
+    if (std::exchange(popupBuilt_, true)) return;
+    if (fontHeld_) {
+      QEvent font(QEvent::FontChange);
+      QComboBox::changeEvent(&font);
+    }
+    if (styleHeld_) {
+      QEvent style(QEvent::StyleChange);
+      QComboBox::changeEvent(&style);
+      // A style sheet polished the list view as it was made, with the
+      // popup's font still the default one.
+      if (fontHeld_) view()->setFont(font());
+    }
   }
 
   bool popupBuilt_ = false;
   bool fontHeld_ = false;
+  bool styleHeld_ = false;
 };
 
 inline void LimitPopupRows(QComboBox* list, int rows) {

@@ -30,10 +30,21 @@ void SurfaceToScreen(const QImage& surface, const QRect& area, QImage& screen) {
   }
 }
 
-QImage SurfaceTakingWords(std::vector<uint32_t>&& words, int width, int height) {
+namespace {
+
+QImage TakingWords(std::vector<uint32_t>&& words, int width, int height, QImage::Format format) {
   if (width <= 0 || height <= 0 || words.size() < size_t(width) * size_t(height)) return {};
   auto* owner = new std::vector<uint32_t>(std::move(words));
-  return QImage(reinterpret_cast<uchar*>(owner->data()), width, height,
-                qsizetype(width) * 4, QImage::Format_RGBX8888,
+  return QImage(reinterpret_cast<uchar*>(owner->data()), width, height, qsizetype(width) * 4, format,
                 [](void* p) { delete static_cast<std::vector<uint32_t>*>(p); }, owner);
+}
+
+}  // namespace
+
+QImage SurfaceTakingWords(std::vector<uint32_t>&& words, int width, int height) {
+  return TakingWords(std::move(words), width, height, QImage::Format_RGBX8888);
+}
+
+QImage ScreenTakingWords(std::vector<uint32_t>&& words, int width, int height) {
+  return TakingWords(std::move(words), width, height, QImage::Format_RGB32);
 }

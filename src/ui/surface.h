@@ -30,3 +30,5 @@ void SurfaceToScreen(const QImage& surface, const QRect& area, QImage& screen);
 // Takes over a row-major array of colour words (width x height, the top byte
 // ignored) without copying it: a decoded picture becomes a surface for free.
 QImage SurfaceTakingWords(std::vector<uint32_t>&& words, int width, int height);
+// The same for words already in the screen's order: a Format_RGB32 image.
+QImage ScreenTakingWords(std::vector<uint32_t>&& words, int width, int height);

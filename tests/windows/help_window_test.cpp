@@ -134,7 +134,8 @@ class HelpWindowTest : public QObject {
       QVERIFY2(area.contains(w->frameGeometry()), qPrintable(w->objectName()));
     }
     // The check box at its foot can be reached.
-    const QPoint box = aide->CheckAide->mapToGlobal(QPoint(0, aide->CheckAide->height() - 1));
+    const auto* check = window_test::Find<QCheckBox>(aide, "CheckAide");
+    const QPoint box = check->mapToGlobal(QPoint(0, check->height() - 1));
     QVERIFY(area.contains(box));
   }
 };

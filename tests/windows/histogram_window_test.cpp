@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include <array>
+
 #include "window_test_support.h"
 #include "app/window/quorvel_Aide.h"
 #include "app/window/quorvel_main.h"
@@ -54,6 +56,12 @@ QList<int> BarColumns(const QImage& chart, int* height = nullptr) {
       ++*height;
   }
   return columns;
+}
+
+// The hue, saturation and lightness charts, found by name.
+std::array<HistogramImage*, 3> Charts(TWdHisto* histo) {
+  return {Find<HistogramImage>(histo, "ImgHistoH"), Find<HistogramImage>(histo, "ImgHistoS"),
+          Find<HistogramImage>(histo, "ImgHistoL")};
 }
 
 QList<int> Range(int first, int last) {
@@ -115,13 +123,14 @@ class HistogramWindowTest : public QObject {
     QVERIFY(!histo->isVisible());
     FillWork(650, 650, 255, 0, 0);
     main->ComputeStatistics(StatisticsOf::Work);
+    const auto charts = Charts(histo);
     const struct {
       HistogramImage* chart;
       QList<int> columns;
       QRgb bar;
-    } cases[] = {{histo->ImgHistoH, Range(0, 1), qRgb(204, 0, 0)},
-                 {histo->ImgHistoS, Range(765, 767), qRgb(174, 174, 174)},
-                 {histo->ImgHistoL, Range(381, 387), qRgb(128, 128, 128)}};
+    } cases[] = {{charts[0], Range(0, 1), qRgb(204, 0, 0)},
+                 {charts[1], Range(765, 767), qRgb(174, 174, 174)},
+                 {charts[2], Range(381, 387), qRgb(128, 128, 128)}};
     for (const auto& c : cases) {
       int height = 0;
       QCOMPARE(BarColumns(c.chart->Picture(), &height), c.columns);
@@ -130,11 +139,11 @@ class HistogramWindowTest : public QObject {
       QCOMPARE(c.chart->Picture().pixel(c.columns[0], 95 - 86), kBackground);
     }
     // The drawing survives hiding and showing.
-    const QImage hue = histo->ImgHistoH->Picture();
+    const QImage hue = charts[0]->Picture();
     histo->Toggle();
     histo->Toggle();
     histo->Toggle();
-    QCOMPARE(histo->ImgHistoH->Picture(), hue);
+    QCOMPARE(charts[0]->Picture(), hue);
   }
 
   // One pixel per bin gives ln 1 = 0: no bar; no pixels at all, blank charts.
@@ -148,7 +157,7 @@ class HistogramWindowTest : public QObject {
     light[99] = 1;
     for (int round = 0; round < 2; ++round) {
       histo->DrawHistograms(hue, sat, light);
-      for (HistogramImage* chart : {histo->ImgHistoH, histo->ImgHistoS, histo->ImgHistoL}) {
+      for (HistogramImage* chart : Charts(histo)) {
         QVERIFY(BarColumns(chart->Picture()).isEmpty());
         QCOMPARE(chart->Picture().pixel(0, 0), kBackground);
       }
@@ -199,7 +208,7 @@ class HistogramWindowTest : public QObject {
     QCOMPARE(histo->size(), QSize(772, 300));
     QVERIFY(histo->isVisible());  // placing does not hide or show it
     // The charts show the loaded picture: one hue near 120.
-    const QList<int> columns = BarColumns(histo->ImgHistoH->Picture());
+    const QList<int> columns = BarColumns(Find<HistogramImage>(histo, "ImgHistoH")->Picture());
     QVERIFY(!columns.isEmpty());
     for (int x : columns) QVERIFY2(x > 240 && x < 270, qPrintable(QString::number(x)));
   }

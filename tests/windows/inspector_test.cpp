@@ -241,8 +241,8 @@ class InspectorTest : public QObject {
     auto main = Ready();
     Find<QToolButton>(main.get(), "SpdHisto")->click();
     QVERIFY(QTest::qWaitForWindowExposed(main->WdHisto()));
-    QWidget* chart = main->WdHisto()->ImgHistoH;
-    const QImage& picture = main->WdHisto()->ImgHistoH->Picture();
+    auto* chart = Find<HistogramImage>(main->WdHisto(), "ImgHistoH");
+    const QImage& picture = chart->Picture();
     QCOMPARE(picture.size(), QSize(768, 96));
 
     MoveOver(chart, QPointF(3, 2));  // above every bar

@@ -248,7 +248,7 @@ class MainWindowTest : public QObject {
   void CheckedSettingHidesTheHelpWindow() {
     WriteFile(Ini(), "[Init]\nAide=1\n");
     auto main = Ready();
-    QVERIFY(main->WdAide()->CheckAide->isChecked());
+    QVERIFY(Find<QCheckBox>(main->WdAide(), "CheckAide")->isChecked());
     QVERIFY(!main->WdAide()->isVisible());
     // "&Aide" still shows it.
     main->findChild<QAction*>(QStringLiteral("MenuItem39"))->trigger();
@@ -258,7 +258,7 @@ class MainWindowTest : public QObject {
   void GarbageSettingReadsUnchecked() {
     WriteFile(Ini(), "\xff\xfe[Init\nAide");
     auto main = Ready();
-    QVERIFY(!main->WdAide()->CheckAide->isChecked());
+    QVERIFY(!Find<QCheckBox>(main->WdAide(), "CheckAide")->isChecked());
     QVERIFY(main->WdAide()->isVisible());
   }
 
@@ -371,6 +371,15 @@ class MainWindowTest : public QObject {
     QCOMPARE(fromThread.size(), QSize(650, 650));
     QVERIFY(fromThread == plain.Picture()->Shown());
     QVERIFY(fromThread.pixel(325, 325) != PictureArea::PanelGrey);
+    // The thread's view in the screen's order paints as the view converted
+    // here, and a write after it is painted, not the thread's old words.
+    const QImage expected = fromThread.convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(early.Picture()->grab().toImage().convertToFormat(QImage::Format_RGB32), expected);
+    QCOMPARE(plain.Picture()->grab().toImage().convertToFormat(QImage::Format_RGB32), expected);
+    int width = 0;
+    uint32_t* row = early.Picture()->ShownRowForWriting(7, width);
+    for (int x = 0; x < width; ++x) row[x] = 0xFF102030u;
+    QCOMPARE(early.Picture()->grab().toImage().pixel(100, 7), qRgb(0x30, 0x20, 0x10));
   }
 
   // A per-pixel frame under a command shows the rows it took as they were
@@ -520,7 +529,7 @@ class MainWindowTest : public QObject {
 
   void QuitWritesTheSetting() {
     auto main = Ready();
-    main->WdAide()->CheckAide->setChecked(true);
+    Find<QCheckBox>(main->WdAide(), "CheckAide")->setChecked(true);
     QTimer::singleShot(0, main.get(), [&] { main->findChild<QAction*>(QStringLiteral("MenuItem2"))->trigger(); });
     QTimer::singleShot(5000, qApp, [] { qApp->exit(1); });  // watchdog
     QCOMPARE(qApp->exec(), 0);
@@ -604,7 +613,7 @@ class MainWindowTest : public QObject {
   void CaptureTimerWaitsForARunningCommand() {
     TWdMain main;
     main.SetSettingsPath(Ini());
-    main.WdAide()->CheckAide->setChecked(true);
+    Find<QCheckBox>(main.WdAide(), "CheckAide")->setChecked(true);
     main.show();
     QVERIFY(main.StartTimerActive());
     SetPixel(At(OrigImage, 0, 0), 1, 2, 3);
@@ -626,7 +635,7 @@ class MainWindowTest : public QObject {
   // ends at its next row, the setting is written and the program ends.
   void ClosingDuringAButtonOperationSavesTheSetting() {
     auto main = Ready();
-    main->WdAide()->CheckAide->setChecked(true);
+    Find<QCheckBox>(main->WdAide(), "CheckAide")->setChecked(true);
     const PixelRec lastRow = At(MemImage, 20, 649);
     QTimer::singleShot(0, main.get(), [&] { Find<QToolButton>(main.get(), "SpeedButton36")->click(); });
     QTimer::singleShot(0, main.get(), [&] { main->close(); });  // delivered by the operation's pump
@@ -682,7 +691,7 @@ class MainWindowTest : public QObject {
         main->show();
         main->RunStartTimerNow();
         QVERIFY(main->WdAide()->isVisible());
-        main->WdAide()->CheckAide->setChecked(true);
+        Find<QCheckBox>(main->WdAide(), "CheckAide")->setChecked(true);
         main->close();
       }
       QCOMPARE(ReadFile(path), QStringLiteral("[Init]\nAide=1\n"));

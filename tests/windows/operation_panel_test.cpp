@@ -390,10 +390,13 @@ class OperationPanelTest : public QObject {
     }
   }
 
+  // Its style sheet reaches the popup when it is built, at its first
+  // opening: the closed list looks the same before and after.
   void GammaListOpensAsAScrolledListOfFifteen() {
     auto main = Ready();
     auto* list = Find<QComboBox>(main.get(), "ComboBox1");
     QVERIFY(list->count() > 15);
+    const QImage closed = list->grab().toImage();
     list->showPopup();
     QAbstractItemView* view = list->view();
     QTRY_VERIFY(view->isVisible());
@@ -401,11 +404,12 @@ class OperationPanelTest : public QObject {
     QVERIFY(view->height() >= 14 * row && view->height() <= 16 * row + 8);
     QVERIFY(view->verticalScrollBar()->maximum() > 0);  // the rest is scrolled to
     list->hidePopup();
+    QTRY_VERIFY(!view->isVisible());
+    QCOMPARE(list->grab().toImage(), closed);
   }
 
-  // No list's popup exists before it first opens, but the gamma list's,
-  // which its style sheet polishes; once open, each shows its list's font,
-  // as a popup built with the list would.
+  // No list's popup exists before it first opens; once open, each shows
+  // its list's font, as a popup built with the list would.
   void ListPopupsAreBuiltOnFirstOpenWithTheirListsFont() {
     auto main = Ready();
     auto popups = [&main] {
@@ -414,7 +418,7 @@ class OperationPanelTest : public QObject {
         if (QByteArray(o->metaObject()->className()) == "QComboBoxPrivateContainer") ++n;
       return n;
     };
-    QCOMPARE(popups(), 1);
+    QCOMPARE(popups(), 0);
     const QList<QComboBox*> lists = Find<QWidget>(main.get(), "Client")->findChildren<QComboBox*>();
     QCOMPARE(lists.size(), 5);
     for (QComboBox* list : lists) {

@@ -1,7 +1,7 @@
 // Undo, redo, copy and paste in the main window: the menu entries and their
 // keys, states brought back record for record with the statistics panels,
 // a new history at each open, the paste of the clipboard's picture and its
-// refusals.
+// refusals; and the undo history on its own parts, as the program closes.
 #include <QtTest>
 
 #include <QAction>
@@ -18,9 +18,14 @@
 #include "window_test_support.h"
 #include "app/window/quorvel_main.h"
 #include "image/pixel.h"
+#include "image/file_state.h"
+#include "image/window/file_panel.h"
 #include "image/window/picture_area.h"
+#include "image/window/picture_undo.h"
+#include "image/window/statistics_panel.h"
 #include "png_maker.h"
 #include "scratch_fs.h"
+#include "ui/command.h"
 #include "ui/command_guard.h"
 #include "ui/dialogs.h"
 
@@ -92,6 +97,25 @@ QByteArray HugePng(uint32_t w, uint32_t h) {
     png.insert(png.end(), chunk.begin(), chunk.end());
   return QByteArray(reinterpret_cast<const char*>(png.data()), qsizetype(png.size()));
 }
+
+// The commands the undo history calls: it measures only, and says which buffer.
+class MeasuringCommands final : public ImageCommands, public FrameHost {
+ public:
+  std::vector<StatisticsOf> measured;
+  FrameHost& Frame() override { return *this; }
+  void ComputeStatistics(StatisticsOf buffer) override { measured.push_back(buffer); }
+  bool AutoMemoriseOn() override { return false; }
+  void MemoriseResult() override {}
+  void RecallOriginal() override {}
+  bool ProcessEvents() override { return true; }
+  void SetControlsEnabled(bool) override {}
+  int32_t ImageWidth() override { return 0; }
+  int32_t ImageHeight() override { return 0; }
+  void ShowProgress() override {}
+  void SetProgressCell(int32_t, uint32_t) override {}
+  void HideProgress() override {}
+  void PaintWorkImage(int32_t, int32_t) override {}
+};
 
 }  // namespace
 
@@ -299,6 +323,57 @@ class UndoTest : public QObject {
       QVERIFY(Look(main.get()) == start);
     }
     QGuiApplication::clipboard()->clear();
+  }
+
+  // Outside the main window: a command's step, its undo with the statistics
+  // of the buffer they described before it, and nothing recorded once the
+  // program is closing.
+  void NothingRecordedWhileClosing() {
+    QFrame frame;
+    frame.resize(24, 14);
+    PictureArea picture(&frame);
+    QImage grey(20, 10, QImage::Format_RGB32);
+    grey.fill(qRgb(90, 90, 90));
+    picture.LoadPicture(24, 14, grey, grey);
+    QCOMPARE(picture.ImageWidth(), 20);
+    FilePanel file(nullptr);
+    StatisticsPanel stats(nullptr);
+    FileState files;
+    MeasuringCommands commands;
+    QAction undo(QStringLiteral("Annuler"));
+    QAction redo(QStringLiteral("Rétablir"));
+    bool closing = false;
+    PictureUndo history({picture, file, stats, files, commands, &undo, &redo, [&] { return closing; }});
+    QVERIFY(!undo.isEnabled());
+    QVERIFY(!redo.isEnabled());
+    history.AwaitCapture();
+    history.Captured();
+    QVERIFY(!undo.isEnabled());
+
+    const auto firstWord = [&] { return picture.Shown().pixel(0, 0); };
+    const QRgb before = firstWord();
+    const auto paint = [&](QRgb colour) {
+      QVERIFY(RunCommand([&] {
+        int width = 0;
+        picture.ShownRowForWriting(0, width)[0] = colour;
+        history.NoteStatistics(StatisticsOf::Work);
+      }));
+    };
+    paint(qRgb(200, 10, 10));
+    QVERIFY(undo.isEnabled());  // before its step is taken
+    QTRY_COMPARE(history.History().UndoSteps(), size_t(1));
+    QVERIFY(RunCommand([&] { history.Undo(); }));
+    QCOMPARE(firstWord(), before);
+    QCOMPARE(commands.measured, std::vector<StatisticsOf>{StatisticsOf::Original});
+    QVERIFY(!undo.isEnabled());
+    QVERIFY(redo.isEnabled());
+
+    closing = true;
+    paint(qRgb(10, 200, 10));
+    QVERIFY(!undo.isEnabled());
+    QCoreApplication::processEvents();
+    QCOMPARE(history.History().UndoSteps(), size_t(0));
+    QCOMPARE(history.History().RedoSteps(), size_t(1));
   }
 };
 

@@ -16,8 +16,12 @@ class TWdAide : public QWidget {
   // enough to lie wholly on the available screen area.
   void FormShow();
 
-  QCheckBox* CheckAide;
+  // CheckAide, "Ne plus afficher au démarrage": the window then stays
+  // closed at start.
+  bool SkipAtStart() const { return CheckAide->isChecked(); }
+  void SetSkipAtStart(bool skip) { CheckAide->setChecked(skip); }
 
  private:
+  QCheckBox* CheckAide;
   QWidget* main_;
 };

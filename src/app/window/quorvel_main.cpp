@@ -1,7 +1,6 @@
 // The main window: layout, menu, start timer, first display and closing.
 #include "app/window/quorvel_main.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -39,6 +38,7 @@
 #include "image/window/image_bar.h"
 #include "image/jpeg_codec.h"
 #include "image/window/picture_area.h"
+#include "image/window/picture_undo.h"
 #include "image/window/quorvel_wait.h"
 #include "image/window/work_painter.h"
 #include "image/statistics.h"
@@ -76,7 +76,7 @@ void ShowStartPicture(PictureArea& area, QString& refusal) {
     return;
   }
   const QImage picture = SurfaceFromDecoded(std::move(r.picture));
-  area.SetRenderedPicture(picture, SurfaceFromDecoded(std::move(r.shown)));
+  area.SetRenderedPicture(picture, SurfaceFromDecoded(std::move(r.shown)), ScreenFromDecoded(std::move(r.screen)));
 }
 
 }  // namespace
@@ -119,10 +119,7 @@ TWdMain::TWdMain()
   file_ = new FilePanel(client);
   fileCommands_ = new FileCommands(this, picture_, file_, stats_, files_,
                                    {[this]() -> UserDialogs& { return *dialogs_; }, [this] { ResetControls(); },
-                                    [this] {
-                                      pasteCapture_ = false;  // a paste says so after this
-                                      StartCaptureTimer();
-                                    }});
+                                    [this] { StartCaptureTimer(); }});
   // The operation panel's column holds the filters' two groups in its places.
   select_ = new OperationPanel(
       client, *this,
@@ -141,10 +138,10 @@ TWdMain::TWdMain()
   inspector_ = new InspectorPanel(
       pa10_, bar_->ColourWordField(),
       [this](int32_t source) -> const QImage& {
-        return source == InspectorPanel::HueChartSource ? histo_->ImgHistoH->Picture() : picture_->Shown();
+        return source == InspectorPanel::HueChartSource ? histo_->HueChart()->Picture() : picture_->Shown();
       });
   connect(picture_, &PictureArea::MouseMoved, inspector_, &InspectorPanel::Img1MouseMove);
-  connect(histo_->ImgHistoH, &HistogramImage::MouseMoved, inspector_, &InspectorPanel::ImgHistoHMouseMove);
+  connect(histo_->HueChart(), &HistogramImage::MouseMoved, inspector_, &InspectorPanel::ImgHistoHMouseMove);
 
   Timer1.setSingleShot(true);
   Timer1.setTimerType(Qt::PreciseTimer);
@@ -155,17 +152,9 @@ TWdMain::TWdMain()
   bar_->ConnectCommands({[this] { RecallOriginal(); }, [this] { SpdMemClick(); },
                          [this](bool on) { CkMemChange(on); }, [this] { histo_->Toggle(); }});
 
-  // The step of a command is taken once its picture is painted, when the
-  // window is idle again; the next command takes it first if it comes sooner.
-  settleTimer_.setSingleShot(true);
-  settleTimer_.setInterval(0);
-  connect(&settleTimer_, &QTimer::timeout, this, [this] {
-    if (!CommandGuard::Running()) SettleHistory();
-  });
-  undoEntry_ = menuBar()->findChild<QAction*>(QStringLiteral("MenuItemAnnuler"));
-  redoEntry_ = menuBar()->findChild<QAction*>(QStringLiteral("MenuItemRetablir"));
-  UpdateUndoEntries();
-  SetCommandObserver(this);
+  undo_ = std::make_unique<PictureUndo>(PictureUndo::Parts{
+      *picture_, *file_, *stats_, files_, *this, menuBar()->findChild<QAction*>(QStringLiteral("MenuItemAnnuler")),
+      menuBar()->findChild<QAction*>(QStringLiteral("MenuItemRetablir")), [this] { return closing_; }});
 
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect desk = screen->geometry();
@@ -174,9 +163,7 @@ TWdMain::TWdMain()
   setEnabled(false);  // no input until the start timer has run
 }
 
-TWdMain::~TWdMain() {
-  if (command_road::observer == this) SetCommandObserver(nullptr);
-}
+TWdMain::~TWdMain() = default;
 
 void TWdMain::BuildMenu() {
   MenuHandlers handlers;
@@ -184,8 +171,8 @@ void TWdMain::BuildMenu() {
   // one chosen while another runs is ignored. Quitting ends the running one.
   handlers.open = [this] { fileCommands_->OpenImage(); };
   handlers.save = [this] { fileCommands_->SaveImage(); };
-  handlers.undo = [this] { Undo(); };
-  handlers.redo = [this] { Redo(); };
+  handlers.undo = [this] { undo_->Undo(); };
+  handlers.redo = [this] { undo_->Redo(); };
   handlers.copy = [this] { CopyImage(); };
   handlers.paste = [this] { PasteImage(); };
   handlers.quit = [this] { close(); };
@@ -283,7 +270,7 @@ void TWdMain::ResetControls() {
 void TWdMain::ComputeStatistics(StatisticsOf buffer) { MeasureStatistics(buffer); }
 
 JobEnd TWdMain::MeasureStatistics(StatisticsOf buffer) {
-  statisticsOf_ = buffer;
+  undo_->NoteStatistics(buffer);
   Statistics s;
   const JobEnd end = MeasureImage(BufferOf(buffer), ImageWidth(), ImageHeight(), *this, s);
   stats_->ShowStatistics(s);
@@ -319,7 +306,7 @@ void TWdMain::showEvent(QShowEvent* event) {
 
 void TWdMain::FormShow() {
   setFixedSize(942, 712);
-  aide_->CheckAide->setChecked(false);
+  aide_->SetSkipAtStart(false);
   LoadSettings();
   const QString folder = DialogStartFolder(QCoreApplication::applicationDirPath(),
                                           QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
@@ -337,10 +324,7 @@ void TWdMain::FormShow() {
 }
 
 void TWdMain::StartCaptureTimer() {
-  // Until the capture the buffers still hold the previous picture: nothing
-  // is undone or recorded over the wait.
-  captureDue_ = true;
-  UpdateUndoEntries();
+  undo_->AwaitCapture();
   Timer1.start(kCaptureDelayMs);
 }
 
@@ -358,21 +342,12 @@ void TWdMain::CaptureStart() {
   // The program closing during the capture or the statistics ends the start here.
   if (CaptureImage() == JobEnd::Stopped) return;
   if (MeasureStatistics(StatisticsOf::Original) == JobEnd::Stopped) return;
-  // An opened file starts a new history; a pasted picture is one more step.
-  captureDue_ = false;
-  if (pasteCapture_ && history_.Started()) {
-    historyDirty_ = true;
-    SettleHistory();
-  } else {
-    StartHistory();
-  }
-  pasteCapture_ = false;
-  settledInCommand_ = CommandGuard::Running();
+  undo_->Captured();
   setEnabled(true);
   histo_->PlaceHistogramWindow();
   SetControlsEnabled(true);
   if (!startRefusal_.isEmpty()) dialogs_->ShowError(this, std::exchange(startRefusal_, QString()));
-  if (!aide_->CheckAide->isChecked()) ShowHelp();
+  if (!aide_->SkipAtStart()) ShowHelp();
 }
 
 void TWdMain::RunStartTimerNow() {
@@ -392,12 +367,12 @@ void TWdMain::FormClose() {
 
 void TWdMain::LoadSettings() {
   if (ReadAideSetting(QFile::encodeName(settingsPath_).toStdString()))
-    aide_->CheckAide->setChecked(true);
+    aide_->SetSkipAtStart(true);
 }
 
 void TWdMain::SaveSettings() {
   // Said where the user started the program, without holding up the closing.
-  if (!WriteAideSetting(QFile::encodeName(settingsPath_).toStdString(), aide_->CheckAide->isChecked()))
+  if (!WriteAideSetting(QFile::encodeName(settingsPath_).toStdString(), aide_->SkipAtStart()))
     qWarning("Quorvel : le réglage n'a pas pu être enregistré dans %s", qPrintable(settingsPath_));
 }
 
@@ -419,110 +394,7 @@ void TWdMain::SetDialogs(UserDialogs* dialogs) { dialogs_ = dialogs ? dialogs : 
 
 // ---- undo, redo, copy and paste ----
 
-PictureState TWdMain::LiveState(bool writing) {
-  PictureState state;
-  state.w = ImageWidth();
-  state.h = ImageHeight();
-  const QImage& shown = picture_->Shown();
-  if (!shown.isNull() && shown.width() == state.w && shown.height() == state.h) {
-    int width = 0;
-    // Reading needs no writable copy of an image another holder shares.
-    state.shown = writing ? picture_->ShownRowForWriting(0, width)
-                          : const_cast<uint32_t*>(SurfaceRow(shown, 0));
-    state.shownStride = SurfaceStride(shown);
-  } else {
-    state.w = state.h = 0;
-  }
-  state.statistics = statisticsOf_;
-  state.scene = scene_;
-  const auto scene = scenes_.find(scene_);
-  state.sceneBytes = scene == scenes_.end() ? 0 : scene->second.bytes;
-  return state;
-}
-
-void TWdMain::CommandStarting() {
-  settleTimer_.stop();
-  SettleHistory();
-}
-
-void TWdMain::CommandEnded() {
-  if (std::exchange(settledInCommand_, false) || closing_ || captureDue_ || !history_.Started()) return;
-  historyDirty_ = true;
-  // Ctrl+Z may come before the step is taken: the entry is ready for it,
-  // and the undo takes the step first.
-  if (undoEntry_) undoEntry_->setEnabled(true);
-  settleTimer_.start();
-}
-
-void TWdMain::SettleHistory() {
-  if (!historyDirty_ || captureDue_ || closing_ || !history_.Started()) return;
-  historyDirty_ = false;
-  history_.Record(LiveState(false));
-  // The pictures of scenes no step can bring back any more.
-  const std::vector<uint64_t> kept = history_.Scenes();
-  for (auto it = scenes_.begin(); it != scenes_.end();)
-    it = std::binary_search(kept.begin(), kept.end(), it->first) ? std::next(it) : scenes_.erase(it);
-  UpdateUndoEntries();
-}
-
-void TWdMain::StartHistory() {
-  scenes_.clear();
-  NoteScene();
-  historyDirty_ = false;
-  history_.Start(LiveState(false));
-  UpdateUndoEntries();
-}
-
-void TWdMain::NoteScene() {
-  Scene scene;
-  scene.loaded = picture_->Loaded();
-  scene.name = file_->FileName();
-  scene.tip = file_->FileTip();
-  scene.fileName = files_.currentFileName;
-  scene.width = stats_->ShownWidth();
-  scene.height = stats_->ShownHeight();
-  scene.bytes = size_t(scene.loaded.whole.sizeInBytes()) +
-                (scene.loaded.topLeft.cacheKey() == scene.loaded.whole.cacheKey()
-                     ? 0
-                     : size_t(scene.loaded.topLeft.sizeInBytes()));
-  scene_ = ++lastScene_;
-  scenes_[scene_] = std::move(scene);
-}
-
-void TWdMain::RestoreScene(uint64_t id) {
-  const auto found = scenes_.find(id);
-  if (found == scenes_.end()) return;
-  const Scene& scene = found->second;
-  picture_->RestoreLoaded(scene.loaded);
-  file_->ShowFileName(scene.name);
-  file_->ShowFileTip(scene.tip);
-  files_.currentFileName = scene.fileName;
-  stats_->ShowSize(scene.width, scene.height);
-  scene_ = id;
-}
-
-void TWdMain::Undo() { Travel(true); }
-void TWdMain::Redo() { Travel(false); }
-
-void TWdMain::Travel(bool undo) {
-  if (captureDue_ || !history_.Started()) return;
-  SettleHistory();
-  if (undo ? !history_.CanUndo() : !history_.CanRedo()) return;
-  const PictureStepTarget target = undo ? history_.UndoTarget() : history_.RedoTarget();
-  if (target.scene != scene_) RestoreScene(target.scene);
-  const PictureState live = LiveState(true);
-  if (live.w != target.w || live.h != target.h) return;
-  const auto shownReady = [&] { picture_->RepaintShown(live.w, live.h); };
-  if (undo ? history_.Undo(live, shownReady) : history_.Redo(live, shownReady)) ComputeStatistics(target.statistics);
-  settledInCommand_ = CommandGuard::Running();
-  UpdateUndoEntries();
-}
-
-void TWdMain::UpdateUndoEntries() {
-  const bool ready = history_.Started() && !captureDue_;
-  if (undoEntry_) undoEntry_->setEnabled(ready && history_.CanUndo());
-  if (redoEntry_) redoEntry_->setEnabled(ready && history_.CanRedo());
-}
+const PictureHistory& TWdMain::History() const { return undo_->History(); }
 
 void TWdMain::CopyImage() {
   if (QMimeData* mime = ShownPictureMime(picture_->Shown())) QGuiApplication::clipboard()->setMimeData(mime);
@@ -536,12 +408,9 @@ void TWdMain::PasteImage() {
     dialogs_->ShowError(this, FailureText(QStringLiteral("Impossible de coller l'image"), refusal));
     return;
   }
-  // A paste while an opened file waits for its capture belongs to the
-  // history that open starts.
-  const bool openDue = captureDue_ && !pasteCapture_;
-  fileCommands_->ShowOpened(QString::fromUtf8(PastedPictureName), PastedPictureName, opened, colour);
-  pasteCapture_ = !openDue;
-  NoteScene();
+  undo_->ShowPasted([&] {
+    fileCommands_->ShowOpened(QString::fromUtf8(PastedPictureName), PastedPictureName, opened, colour);
+  });
   if (colour.verdict == PictureColour::Verdict::Damaged)
     dialogs_->ShowError(this, FailureText(QStringLiteral("Profil de couleur ignoré dans l'image collée"),
                                           QStringLiteral("Le profil de couleur intégré à l'image est endommagé : "

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -16,8 +15,6 @@
 #include "image/file_state.h"
 #include "image/frame.h"
 #include "image/picture_history.h"
-#include "image/window/picture_area.h"
-#include "ui/command.h"
 #include "ui/pending_events.h"
 
 class QAction;
@@ -27,6 +24,8 @@ class ImageBar;
 class InspectorPanel;
 class KernelPanel;
 class OperationPanel;
+class PictureArea;
+class PictureUndo;
 class StatisticsPanel;
 class TWdAide;
 class TWdConvert;
@@ -35,7 +34,7 @@ class TWdWait;
 class UserDialogs;
 class WorkPainter;
 
-class TWdMain : public QMainWindow, public FrameHost, public ImageCommands, public CommandObserver {
+class TWdMain : public QMainWindow, public FrameHost, public ImageCommands {
   Q_OBJECT
 
  public:
@@ -91,17 +90,11 @@ class TWdMain : public QMainWindow, public FrameHost, public ImageCommands, publ
   InspectorPanel* Inspector() const { return inspector_; }
   const FileState& Files() const { return files_; }
 
-  // Around every command: the undo history notes what the last one changed.
-  void CommandStarting() override;
-  void CommandEnded() override;
-  // "Annuler" and "Rétablir": the state before the last command that changed
-  // the picture, and back again.
-  void Undo();
-  void Redo();
   // "Copier l'image" and "Coller une image".
   void CopyImage();
   void PasteImage();
-  const PictureHistory& History() const { return history_; }
+  // The steps "Annuler" and "Rétablir" walk, as the tests read them.
+  const PictureHistory& History() const;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -123,25 +116,6 @@ class TWdMain : public QMainWindow, public FrameHost, public ImageCommands, publ
   void ShowHelp();
   void SpdMemClick();
   void CkMemChange(bool checked);
-  // The undo history: the live state as it reads it, the step the last
-  // command made, the travel of an undo or a redo, and the menu entries.
-  PictureState LiveState(bool writing);
-  void SettleHistory();
-  void StartHistory();
-  void Travel(bool undo);
-  void UpdateUndoEntries();
-  // The picture loaded in the picture area with what the file panel says
-  // of it: what an undo across a paste puts back.
-  struct Scene {
-    PictureArea::LoadedPicture loaded;
-    QString name, tip;
-    std::string fileName;
-    int32_t width = 0, height = 0;
-    size_t bytes = 0;
-  };
-  void NoteScene();
-  void RestoreScene(uint64_t id);
-
   TWdWait* wait_ = nullptr;
   TWdConvert* convert_ = nullptr;
   TWdHisto* histo_ = nullptr;
@@ -170,16 +144,5 @@ class TWdMain : public QMainWindow, public FrameHost, public ImageCommands, publ
   bool closing_ = false;
   bool quietLock_ = false;  // the panels locked with their repaints held back
 
-  PictureHistory history_;
-  QTimer settleTimer_;        // the step of a command, once its picture is on screen
-  bool historyDirty_ = false;  // a command ended since the last comparison
-  bool captureDue_ = false;    // an open or a paste waits for its capture
-  bool pasteCapture_ = false;  // that capture is a paste's: a step, not a new history
-  bool settledInCommand_ = false;  // the running command took its own step
-  StatisticsOf statisticsOf_ = StatisticsOf::Original;
-  uint64_t scene_ = 0;
-  uint64_t lastScene_ = 0;
-  std::map<uint64_t, Scene> scenes_;
-  QAction* undoEntry_ = nullptr;
-  QAction* redoEntry_ = nullptr;
+  std::unique_ptr<PictureUndo> undo_;  // the window side of "Annuler" and "Rétablir"
 };

@@ -11,3 +11,7 @@
 inline QImage SurfaceFromDecoded(DecodedImage&& decoded) {
   return SurfaceTakingWords(std::move(decoded.pixels), decoded.width, decoded.height);
 }
+// Words already in the screen's order (0xFFRRGGBB).
+inline QImage ScreenFromDecoded(DecodedImage&& decoded) {
+  return ScreenTakingWords(std::move(decoded.pixels), decoded.width, decoded.height);
+}

@@ -32,7 +32,9 @@ PictureArea::PictureArea(QFrame* frame) : QWidget(frame), frame_(frame) {
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
-  SetFrameSize(frame->width(), frame->height());
+  // Nothing rendered yet: the window sets its start picture at once, and
+  // a grey view made here would be thrown away unseen.
+  Resize(frame->width(), frame->height());
 }
 
 void PictureArea::SetFrameSize(int frameWidth, int frameHeight) {
@@ -53,13 +55,15 @@ void PictureArea::SetLoadedPicture(const QImage& whole, const QImage& topLeft) {
   RenderLoaded();
 }
 
-void PictureArea::SetRenderedPicture(const QImage& picture, const QImage& rendered) {
+void PictureArea::SetRenderedPicture(const QImage& picture, const QImage& rendered, const QImage& screen) {
   if (!stretch_ || rendered.size() != size() || rendered.format() != QImage::Format_RGBX8888)
     return SetLoadedPicture(picture);
   decodeView_ = {};
   pendingView_ = false;
   whole_ = topLeft_ = AsSurface(picture);
   shown_ = rendered;
+  screenCurrent_ = screen.size() == rendered.size() && screen.format() == QImage::Format_RGB32;
+  if (screenCurrent_) screen_ = screen;
   update();
 }
 
@@ -86,6 +90,7 @@ void PictureArea::RestoreLoaded(const LoadedPicture& loaded) {
   pendingView_ = loaded.pendingView;
   pendingStretch_ = loaded.pendingStretch;
   shown_ = MakeSurface(width(), height());
+  screenCurrent_ = false;
   update();
 }
 
@@ -106,6 +111,7 @@ void PictureArea::RenderLoaded() {
   if (!shown.isNull())
     RenderPicture(Words(whole_), Words(topLeft_), stretch_, SurfaceRow(shown, 0), SurfaceStride(shown), w, h);
   shown_ = shown;
+  screenCurrent_ = false;
   update();
 }
 
@@ -114,18 +120,21 @@ void PictureArea::ShowSurface(const QImage& surface) {
   const int h = qMin(surface.height(), shown_.height());
   for (int y = 0; y < h; ++y)
     std::copy_n(SurfaceRow(surface, y), w, SurfaceRow(shown_, y));
+  screenCurrent_ = false;
   update();
 }
 
 uint32_t* PictureArea::ShownRowForWriting(int y, int& width) {
   if (y < 0 || y >= shown_.height()) return nullptr;
   width = shown_.width();
+  screenCurrent_ = false;
   return SurfaceRow(shown_, y);
 }
 
 bool PictureArea::SwapShown(QImage& image) {
   if (image.size() != shown_.size() || image.format() != shown_.format()) return false;
   shown_.swap(image);
+  screenCurrent_ = false;
   return true;
 }
 
@@ -137,11 +146,15 @@ void PictureArea::RepaintShown(int w, int h) {
 void PictureArea::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRect area = event->rect();
+  if (shown_.isNull()) {
+    painter.fillRect(area, QColor::fromRgb(PanelGrey));
+    return;
+  }
   if (shown_.format() != QImage::Format_RGBX8888) {
     painter.drawImage(area.topLeft(), shown_, area);
     return;
   }
-  SurfaceToScreen(shown_, area, screen_);
+  if (!screenCurrent_) SurfaceToScreen(shown_, area, screen_);
   painter.drawImage(area.topLeft(), screen_, area);
 }
 

@@ -19,6 +19,7 @@ class PictureArea : public QWidget {
   Q_OBJECT
 
  public:
+  // Blank (the panel grey) until a picture is set.
   explicit PictureArea(QFrame* frame);
 
   // The frame panel's size; the picture area is 4 pixels narrower and lower.
@@ -30,9 +31,10 @@ class PictureArea : public QWidget {
   void SetLoadedPicture(const QImage& picture) { SetLoadedPicture(picture, picture); }
   void SetLoadedPicture(const QImage& whole, const QImage& topLeft);
   // The picture with its view already rendered at this area's size with
-  // stretch on (the start picture, rendered off the window thread); a view
-  // of another size, or with stretch off, is rendered here as above.
-  void SetRenderedPicture(const QImage& picture, const QImage& rendered);
+  // stretch on (the start picture, rendered off the window thread), and
+  // that view in the screen's word order if it was made too (null if not);
+  // a view of another size, or with stretch off, is rendered here as above.
+  void SetRenderedPicture(const QImage& picture, const QImage& rendered, const QImage& screen = {});
   // Makes the view of a picture that an open left out (true: the whole
   // picture for the stretched display), or a null image when it cannot.
   using ViewDecoder = std::function<QImage(bool stretch)>;
@@ -100,4 +102,6 @@ class PictureArea : public QWidget {
   bool stretch_ = true;
   QImage shown_;
   QImage screen_;  // what paintEvent hands the painter: shown_ in the screen's word order
+  // screen_ holds all of shown_ as it stands, so a paint need not convert.
+  bool screenCurrent_ = false;
 };

@@ -48,10 +48,12 @@ class TWdHisto : public QWidget {
   void PlaceHistogramWindow();
   void Toggle();
 
+  // ImgHistoH, which the pixel inspector reads as the pointer moves over it.
+  HistogramImage* HueChart() const { return ImgHistoH; }
+
+ private:
   HistogramImage* ImgHistoH;
   HistogramImage* ImgHistoS;
   HistogramImage* ImgHistoL;
-
- private:
   QWidget* main_;
 };
