@@ -236,8 +236,7 @@ SharedPlanes::SharedPlanes(int32_t kind, int32_t wd, int32_t hd, int32_t threads
   auto work = [this, row, plane, size](int32_t t) {
       std::vector<uint32_t>& own = *keys_[size_t(t)];
       own.assign(size, 0);
-      cleared_.fetch_add(1, std::memory_order_release);
-      cleared_.notify_all();
+      cleared_.Add(1);
       for (;;) {
         if (cancel_.load(std::memory_order_relaxed)) return;
         const int32_t slice = nextSlice_.fetch_add(1, std::memory_order_relaxed);
@@ -245,13 +244,10 @@ SharedPlanes::SharedPlanes(int32_t kind, int32_t wd, int32_t hd, int32_t threads
         const int32_t g = slice / kSlicesPerPlane, part = slice % kSlicesPerPlane;
         plane(row->m, g, 256 * part / kSlicesPerPlane, 256 * (part + 1) / kSlicesPerPlane, true, own.data(), wd_,
               hd_);
-        std::atomic<int32_t>& done = planeSlices_[size_t(g)];
-        if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == kSlicesPerPlane) done.notify_all();
+        planeSlices_[size_t(g)].Add(1);
       }
-      for (int32_t state = merge_.load(std::memory_order_acquire); state == kMergeWaiting;
-           state = merge_.load(std::memory_order_acquire))
-        merge_.wait(state, std::memory_order_acquire);
-      if (merge_.load(std::memory_order_acquire) == kMergeGo) MergeBands();
+      merge_.WaitWhile(kMergeWaiting);
+      if (merge_.Load() == kMergeGo) MergeBands();
   };
   workers_.Start(threads_, work);
 }
@@ -260,19 +256,13 @@ SharedPlanes::~SharedPlanes() { Stop(); }
 
 void SharedPlanes::Stop() {
   cancel_ = true;
-  if (merge_.load() == kMergeWaiting) {
-    merge_.store(kMergeCancelled, std::memory_order_release);
-    merge_.notify_all();
-  }
+  if (merge_.Load() == kMergeWaiting) merge_.Store(kMergeCancelled);
   workers_.Finish();
 }
 
 void SharedPlanes::WaitForPlane(int32_t g) {
   if (threads_ == 0) return;
-  std::atomic<int32_t>& done = planeSlices_[size_t(g)];
-  for (int32_t seen = done.load(std::memory_order_acquire); seen < kSlicesPerPlane;
-       seen = done.load(std::memory_order_acquire))
-    done.wait(seen, std::memory_order_acquire);
+  planeSlices_[size_t(g)].WaitUntilAtLeast(kSlicesPerPlane);
 }
 
 void SharedPlanes::MergeBands() {
@@ -285,7 +275,7 @@ void SharedPlanes::MergeBands() {
     if (band >= bands_) return;
     const size_t from = size_t(band) * kBandWords;
     merge(keys.data(), threads_, mergeInto_, from, std::min(size, from + kBandWords));
-    if (bandsDone_.fetch_add(1, std::memory_order_acq_rel) + 1 == bands_) bandsDone_.notify_all();
+    bandsDone_.Add(1);
   }
 }
 
@@ -305,16 +295,11 @@ void SharedPlanes::Finish(int32_t planes, uint32_t* words) {
   for (int32_t g = 0; g < 256; ++g) WaitForPlane(g);
   // Every surface must be cleared before it is read, even one whose
   // thread started too late to take a slice.
-  for (int32_t seen = cleared_.load(std::memory_order_acquire); seen < threads_;
-       seen = cleared_.load(std::memory_order_acquire))
-    cleared_.wait(seen, std::memory_order_acquire);
+  cleared_.WaitUntilAtLeast(threads_);
   mergeInto_ = words;
-  merge_.store(kMergeGo, std::memory_order_release);
-  merge_.notify_all();
+  merge_.Store(kMergeGo);
   MergeBands();
-  for (int32_t seen = bandsDone_.load(std::memory_order_acquire); seen < bands_;
-       seen = bandsDone_.load(std::memory_order_acquire))
-    bandsDone_.wait(seen, std::memory_order_acquire);
+  bandsDone_.WaitUntilAtLeast(bands_);
   Stop();
 }
 

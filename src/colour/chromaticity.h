@@ -100,13 +100,13 @@ class SharedPlanes {
   int32_t kind_, wd_, hd_, threads_;
   int32_t bands_ = 0;
   std::vector<std::vector<uint32_t>*> keys_;
-  std::vector<std::atomic<int32_t>> planeSlices_;  // slices of each plane plotted
+  std::vector<WaitCounter> planeSlices_;  // slices of each plane plotted
   alignas(64) std::atomic<int32_t> nextSlice_{0};
-  alignas(64) std::atomic<int32_t> cleared_{0};  // threads whose surface is cleared
-  alignas(64) std::atomic<int32_t> merge_{kMergeWaiting};
+  alignas(64) WaitCounter cleared_;  // threads whose surface is cleared
+  alignas(64) WaitCounter merge_;    // kMergeWaiting, then kMergeGo or kMergeCancelled
   uint32_t* mergeInto_ = nullptr;
   alignas(64) std::atomic<int32_t> nextBand_{0};
-  alignas(64) std::atomic<int32_t> bandsDone_{0};
+  alignas(64) WaitCounter bandsDone_;
   std::atomic<bool> cancel_{false};
   CrewRun workers_;
 };

@@ -3,7 +3,32 @@
 #include <algorithm>
 #include <utility>
 
+#include <climits>
+
+#include <linux/futex.h>
 #include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+static_assert(sizeof(std::atomic<int32_t>) == sizeof(int32_t) && std::atomic<int32_t>::is_always_lock_free);
+
+void WaitCounter::WaitWhile(int32_t value) {
+  for (int spin = 0; spin < 256; ++spin) {
+    if (value_.load(std::memory_order_acquire) != value) return;
+#if defined(__x86_64__)
+    __builtin_ia32_pause();
+#endif
+  }
+  waiters_.fetch_add(1, std::memory_order_seq_cst);
+  while (value_.load(std::memory_order_seq_cst) == value)
+    syscall(SYS_futex, reinterpret_cast<int32_t*>(&value_), FUTEX_WAIT_PRIVATE, value, nullptr, nullptr, 0);
+  waiters_.fetch_sub(1, std::memory_order_seq_cst);
+}
+
+void WaitCounter::Wake() {
+  if (waiters_.load(std::memory_order_seq_cst) > 0)
+    syscall(SYS_futex, reinterpret_cast<int32_t*>(&value_), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+}
 
 Crew& Crew::Get() {
   static Crew crew;
@@ -12,8 +37,7 @@ Crew& Crew::Get() {
 
 Crew::~Crew() {
   quit_ = true;
-  generation_.fetch_add(1, std::memory_order_release);
-  generation_.notify_all();
+  generation_.Add(1);
   for (std::thread& t : threads_) t.join();
 }
 
@@ -22,33 +46,28 @@ bool Crew::Take() { return !taken_.exchange(true, std::memory_order_acquire); }
 void Crew::Start(int32_t count, std::function<void(int32_t)> task) {
   task_ = std::move(task);
   count_ = count;
-  const uint32_t now = generation_.load(std::memory_order_relaxed);
+  const int32_t now = generation_.Load();
   while (int32_t(threads_.size()) < count)
     threads_.emplace_back([this, now, t = int32_t(threads_.size())] { Loop(t, now); });
   // Every thread answers, those without a task too, so that none is still
   // reading this start's task when the next one writes it.
-  running_.store(int32_t(threads_.size()), std::memory_order_relaxed);
-  generation_.store(now + 1, std::memory_order_release);
-  generation_.notify_all();
+  running_.Store(int32_t(threads_.size()));
+  generation_.Store(now + 1);
 }
 
 void Crew::FinishAndGive() {
-  for (int32_t left = running_.load(std::memory_order_acquire); left > 0;
-       left = running_.load(std::memory_order_acquire))
-    running_.wait(left, std::memory_order_acquire);
+  for (int32_t left = running_.Load(); left > 0; left = running_.Load()) running_.WaitWhile(left);
   task_ = nullptr;
   taken_.store(false, std::memory_order_release);
 }
 
-void Crew::Loop(int32_t t, uint32_t seen) {
+void Crew::Loop(int32_t t, int32_t seen) {
   for (;;) {
-    for (uint32_t g = generation_.load(std::memory_order_acquire); g == seen;
-         g = generation_.load(std::memory_order_acquire))
-      generation_.wait(g, std::memory_order_acquire);
-    seen = generation_.load(std::memory_order_acquire);
+    generation_.WaitWhile(seen);
+    seen = generation_.Load();
     if (quit_) return;
     if (t < count_) task_(t);
-    if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) running_.notify_all();
+    running_.Add(-1);
   }
 }
 

@@ -12,6 +12,35 @@
 #include <thread>
 #include <vector>
 
+// A counter that threads wait on. A waiter looks a moment, then sleeps in
+// the kernel until the counter changes: it never yields its core, which on
+// a busy processor handed it to another program for a whole time slice,
+// many times what the wait was for.
+class WaitCounter {
+ public:
+  int32_t Load() const { return value_.load(std::memory_order_acquire); }
+  void Store(int32_t value) {
+    value_.store(value, std::memory_order_seq_cst);
+    Wake();
+  }
+  // The value after the addition.
+  int32_t Add(int32_t delta) {
+    const int32_t now = value_.fetch_add(delta, std::memory_order_seq_cst) + delta;
+    Wake();
+    return now;
+  }
+  // Returns once the value is not `value`.
+  void WaitWhile(int32_t value);
+  void WaitUntilAtLeast(int32_t target) {
+    for (int32_t seen = Load(); seen < target; seen = Load()) WaitWhile(seen);
+  }
+
+ private:
+  void Wake();
+  std::atomic<int32_t> value_{0};
+  std::atomic<int32_t> waiters_{0};
+};
+
 class Crew {
  public:
   static Crew& Get();
@@ -29,11 +58,11 @@ class Crew {
 
  private:
   Crew() = default;
-  void Loop(int32_t t, uint32_t seen);
+  void Loop(int32_t t, int32_t seen);
 
   std::atomic<bool> taken_{false};
-  std::atomic<uint32_t> generation_{0};
-  std::atomic<int32_t> running_{0};
+  WaitCounter generation_;
+  WaitCounter running_;
   std::function<void(int32_t)> task_;
   int32_t count_ = 0;
   bool quit_ = false;

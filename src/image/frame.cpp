@@ -59,31 +59,26 @@ class CrewRows {
   static constexpr int32_t kAhead = 128;
 
   CrewRows(FrameJob& job, int32_t rows, int32_t threads) : job_(job), rows_(std::min(rows, MaxSide)) {
-    for (int32_t y = 0; y < rows_; ++y) done_[y].store(false, std::memory_order_relaxed);
     run_.Start(threads, [this](int32_t) {
       for (;;) {
         if (cancel_.load(std::memory_order_relaxed)) return;
         const int32_t y0 = next_.fetch_add(kBand, std::memory_order_relaxed);
         if (y0 >= rows_) return;
-        for (int32_t at = reached_.load(std::memory_order_acquire); y0 >= at + kAhead;
-             at = reached_.load(std::memory_order_acquire))
-          reached_.wait(at, std::memory_order_acquire);
+        reached_.WaitUntilAtLeast(y0 - kAhead + 1);
         if (cancel_.load(std::memory_order_relaxed)) return;
         for (int32_t y = y0; y < std::min(rows_, y0 + kBand); ++y) {
           job_.Row(y);
-          done_[y].store(true, std::memory_order_release);
-          done_[y].notify_all();
+          done_[y].Store(1);
         }
       }
     });
   }
   ~CrewRows() { Stop(); }
 
-  void WaitForRow(int32_t y) { done_[y].wait(false, std::memory_order_acquire); }
+  void WaitForRow(int32_t y) { done_[y].WaitWhile(0); }
   // The frame has taken rows 0 .. y - 1.
   void Reached(int32_t y) {
-    reached_.store(y, std::memory_order_release);
-    reached_.notify_all();
+    reached_.Store(y);
   }
   void Stop() {
     cancel_.store(true, std::memory_order_relaxed);
@@ -95,9 +90,9 @@ class CrewRows {
   FrameJob& job_;
   int32_t rows_;
   alignas(64) std::atomic<int32_t> next_{0};
-  alignas(64) std::atomic<int32_t> reached_{0};
+  alignas(64) WaitCounter reached_;
   std::atomic<bool> cancel_{false};
-  std::atomic<bool> done_[MaxSide];
+  WaitCounter done_[MaxSide];
   CrewRun run_;
 };
 
