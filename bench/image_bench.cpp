@@ -1,6 +1,12 @@
 // The image store on a 650 x 650 photograph-like picture.
 #include <benchmark/benchmark.h>
 
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "image/frame.h"
@@ -19,9 +25,36 @@ namespace {
 // The records four rows on are asked for as the operations ask for them:
 // without that the pass waits on each column's line and its time follows
 // the load of the machine, up to twice this.
+//
+// The floor holds only with the buffers on 2 MB pages (over 4 KB pages a row
+// costs 650 page-table walks per buffer): the megabytes of huge pages in the
+// mappings that hold the three buffers (25.4 MB) are reported with it.
+double HugePageMegabytes() {
+  std::ifstream maps("/proc/self/smaps");
+  const auto holdsBuffer = [](uintptr_t start, uintptr_t end) {
+    for (const ImageBuffer* b : {&OrigImage, &MemImage, &WorkImage}) {
+      const uintptr_t low = reinterpret_cast<uintptr_t>(b), high = low + sizeof(ImageBuffer);
+      if (start < high && end > low) return true;
+    }
+    return false;
+  };
+  bool overlaps = false;
+  size_t kilobytes = 0;
+  for (std::string line; std::getline(maps, line);) {
+    uintptr_t start = 0, end = 0;
+    if (line.rfind("AnonHugePages:", 0) == 0) {
+      if (overlaps) kilobytes += size_t(std::strtoull(line.c_str() + 14, nullptr, 10));
+    } else if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR " ", &start, &end) == 2) {
+      overlaps = holdsBuffer(start, end);
+    }
+  }
+  return double(kilobytes) / 1024.0;
+}
+
 void BM_MemoryFloor(benchmark::State& state) {
   NullPump pump;
   CaptureImage(PhotoLikePicture().data(), 650, 650, 650, pump);
+  state.SetLabel("huge_page_MB=" + std::to_string(int(HugePageMegabytes())));
   NullHost host(650, 650);
   for (auto _ : state) {
     RunRows(host, [](int32_t y, int32_t w) {

@@ -72,3 +72,7 @@ for p in "${pairs[@]}"; do
   printf '%-28s %9s %9s   %-28s %9s %9s   %6.2f %6.2f  %s\n' "$m" "$mmin" "$mmed" "$r" "$rmin" "$rmed" \
     "$(awk -v a="$mmin" -v b="$rmin" 'BEGIN {print a / b}')" "$(awk -v a="$mmed" -v b="$rmed" 'BEGIN {print a / b}')" "$target"
 done
+
+# The floor is the floor only over 2 MB pages: how much of the buffers had them.
+grep '^"BM_MemoryFloor",' "$csv" | grep -o 'huge_page_MB=[0-9]*' | sort -u |
+  sed 's/huge_page_MB=\(.*\)/buffers on 2 MB pages: \1 MB (the three buffers: 25.4 MB)/'

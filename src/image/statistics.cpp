@@ -35,7 +35,7 @@ constexpr LuminanceProducts kLuminance;
 // The counts are kept in four interleaved copies, merged at the end: in a
 // picture of few colours, neighbours fall in the same bin, and one copy
 // would make each count wait for the one before it.
-constexpr int kCopies = 4;
+constexpr int32_t kCopies = 4;
 
 class MeasureJob final : public FrameJob {
  public:
@@ -48,23 +48,16 @@ class MeasureJob final : public FrameJob {
   }
   void Row(int32_t y) override {
     const PixelRec* row = &At(buffer_, 0, y);
-    for (int32_t x = 0; x < w_; ++x) {
-      const PixelRec& p = row[size_t(x) * MaxSide];
-      // Each record of a row lies in its own column: the column's record a
-      // few rows on is asked for now, so that it is in the cache when its row
-      // comes, as the per-pixel operations do.
-      __builtin_prefetch(&p + kAhead);
-      // The luminance sum is the one sum of doubles, in the pixels' order.
-      lumSum_ += (kLuminance.r[p.r] + kLuminance.g[p.g]) + kLuminance.b[p.b];
-      Counts& c = counts_[x & (kCopies - 1)];
-      if (uint32_t(p.h) <= 360) ++c.hue[size_t(p.h)];
-      if (uint32_t(p.s) <= 100) ++c.sat[size_t(p.s)];
-      if (uint32_t(p.l) <= 100) ++c.light[size_t(p.l)];
-      lSum_ += p.l;
-      rSum_ += p.r;
-      gSum_ += p.g;
-      bSum_ += p.b;
+    // Four columns a step, each into its own copy of the counts, so that the
+    // copy is known where the code is built and not worked out per pixel.
+    int32_t x = 0;
+    for (; x + kCopies <= w_; x += kCopies) {
+      Count(row[size_t(x) * MaxSide], counts_[0]);
+      Count(row[size_t(x + 1) * MaxSide], counts_[1]);
+      Count(row[size_t(x + 2) * MaxSide], counts_[2]);
+      Count(row[size_t(x + 3) * MaxSide], counts_[3]);
     }
+    for (; x < w_; ++x) Count(row[size_t(x) * MaxSide], counts_[x & (kCopies - 1)]);
     n_ += w_;
   }
   void End(int32_t) override {
@@ -91,6 +84,22 @@ class MeasureJob final : public FrameJob {
     std::array<uint32_t, 101> sat{};
     std::array<uint32_t, 101> light{};
   };
+
+  void Count(const PixelRec& p, Counts& c) {
+    // Each record of a row lies in its own column: the column's record a
+    // few rows on is asked for now, so that it is in the cache when its row
+    // comes, as the per-pixel operations do.
+    __builtin_prefetch(&p + kAhead);
+    // The luminance sum is the one sum of doubles, in the pixels' order.
+    lumSum_ += (kLuminance.r[p.r] + kLuminance.g[p.g]) + kLuminance.b[p.b];
+    if (uint32_t(p.h) <= 360) ++c.hue[size_t(p.h)];
+    if (uint32_t(p.s) <= 100) ++c.sat[size_t(p.s)];
+    if (uint32_t(p.l) <= 100) ++c.light[size_t(p.l)];
+    lSum_ += p.l;
+    rSum_ += p.r;
+    gSum_ += p.g;
+    bSum_ += p.b;
+  }
 
   const ImageBuffer& buffer_;
   Statistics& out_;

@@ -4,25 +4,75 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
+#include "colour/cpu_form.h"
 #include "image/frame.h"
 #include "image/record_rows.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
 constexpr uint32_t kOpaque = 0xFF000000u;
 
-// Copies rows 0 .. h - 1 of columns 0 .. w - 1 of OrigImage into MemImage and
-// WorkImage: each column's records lie together, so this is two block copies
-// per column, the second from a column still in the cache.
-void CopyOrigColumns(int32_t w, int32_t h) {
-  if (h <= 0) return;
-  const size_t bytes = sizeof(PixelRec) * static_cast<size_t>(h);
-  for (int32_t x = 0; x < w; ++x) {
-    std::memcpy(&At(MemImage, x, 0), &At(OrigImage, x, 0), bytes);
-    std::memcpy(&At(WorkImage, x, 0), &At(OrigImage, x, 0), bytes);
+#if defined(__x86_64__)
+// Whole 32-byte blocks of the destinations written with streaming stores,
+// which go to memory without first reading the lines they fill: a copy
+// between two buffers with plain stores reads each destination line before
+// it overwrites it, half again the traffic. The head and tail that do not
+// fill an aligned block are copied as usual. The two destinations lie at the
+// same offset in buffers of the same alignment, so their blocks line up.
+__attribute__((target("avx2"))) void StreamToBoth(unsigned char* a, unsigned char* b,
+                                                  const unsigned char* from, size_t n) {
+  size_t head = (32 - reinterpret_cast<uintptr_t>(a) % 32) % 32;
+  if (head > n) head = n;
+  std::memcpy(a, from, head);
+  std::memcpy(b, from, head);
+  size_t i = head;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(a + i), v);
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(b + i), v);
   }
+  std::memcpy(a + i, from + i, n - i);
+  std::memcpy(b + i, from + i, n - i);
+}
+#endif
+
+// n bytes from `from` into `a` and into `b`.
+void CopyToBoth(void* a, void* b, const void* from, size_t n) {
+#if defined(__x86_64__)
+  if (CpuFormAtLeast(CpuForm::kAvx2))
+    return StreamToBoth(static_cast<unsigned char*>(a), static_cast<unsigned char*>(b),
+                        static_cast<const unsigned char*>(from), n);
+#endif
+  std::memcpy(a, from, n);
+  std::memcpy(b, from, n);
+}
+
+// Orders the streaming stores before whatever reads the buffers next.
+void EndStreams() {
+#if defined(__x86_64__)
+  _mm_sfence();
+#endif
+}
+
+// Copies rows 0 .. h - 1 of columns 0 .. w - 1 of OrigImage into MemImage and
+// WorkImage. Each column's records lie together, and a full-height image's
+// columns follow each other: then the whole image is one block.
+void CopyOrigColumns(int32_t w, int32_t h) {
+  if (h <= 0 || w <= 0) return;
+  if (h == MaxSide) {
+    CopyToBoth(MemImage, WorkImage, OrigImage, sizeof(PixelRec) * static_cast<size_t>(w) * MaxSide);
+  } else {
+    const size_t bytes = sizeof(PixelRec) * static_cast<size_t>(h);
+    for (int32_t x = 0; x < w; ++x) CopyToBoth(&At(MemImage, x, 0), &At(WorkImage, x, 0), &At(OrigImage, x, 0), bytes);
+  }
+  EndStreams();
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // HSL gradients and hue bands by lightness.
 #include "synth/gradients.h"
 
+#include <algorithm>
+
 #include "colour/hsl.h"
 #include "colour/round.h"
 #include "image/pixel.h"
+#include "image/record_rows.h"
 #include "synth/synthetic.h"
 
 namespace {
@@ -48,47 +51,64 @@ constexpr Recipe Band(int32_t base) {
   return {Across(base, base + 59), Fixed(100), Down(100, 0)};
 }
 
-// The running values of one image. A value that does not move across (or
-// down) has a step of 0 there, and adding 0.0 leaves it exactly as it is.
+// The running values of one image. A value that moves across restarts at
+// the same start on every row and takes the same steps, so its rounded
+// values along a row are the same on every row: they are worked out once.
+// A value that does not move across is the same along its row (adding a
+// step of 0.0 leaves it as it is), and one that moves down steps once a row.
+// Each row is then one HSL -> RGB row and one pass of record stores; an
+// image with no value moving down has the same row throughout, made once.
 class GradientJob final : public SyntheticJob {
  public:
   GradientJob(const Recipe& recipe, DrawnSize size) : SyntheticJob(size), recipe_(recipe) {}
 
   void Start(int32_t w, int32_t h) override {
     const double columnSteps = w - 1, rowSteps = h - 1;
+    width_ = std::min(columns, MaxSide);
+    moveDown_ = false;
     for (int i = 0; i < 3; ++i) {
       const Ramp& r = Ramps(i);
-      across_[i] = r.along == Along::Across ? r.change / columnSteps : 0.0;
       down_[i] = r.along == Along::Down ? r.change / rowSteps : 0.0;
       value_[i] = r.start;
+      moveDown_ = moveDown_ || r.along == Along::Down;
+      if (r.along != Along::Across) continue;
+      const double across = r.change / columnSteps;
+      double v = r.start;
+      for (int32_t x = 0; x < width_; ++x) {
+        acrossValues_[i][x] = Round(v);
+        v += across;
+      }
     }
+    if (!moveDown_) MakeRow();
   }
 
   void Row(int32_t y) override {
-    double v[3];
-    for (int i = 0; i < 3; ++i) v[i] = Ramps(i).along == Along::Across ? Ramps(i).start : value_[i];
-    for (int32_t x = 0; x < columns; ++x) {
-      const int32_t h = Round(v[0]), s = Round(v[1]), l = Round(v[2]);
-      uint8_t r, g, b;
-      HslToRgb(h, s, l, r, g, b);
-      PixelRec& p = At(WorkImage, x, y);
-      p.colour = ColourWord(r, g, b);
-      p.r = r;
-      p.g = g;
-      p.b = b;
-      p.h = h;
-      p.s = s;
-      p.l = l;
-      for (int i = 0; i < 3; ++i) v[i] += across_[i];
-    }
+    if (moveDown_) MakeRow();
+    StoreColourRecords(&At(WorkImage, 0, y), colours_, values_[0], values_[1], values_[2], width_);
     for (int i = 0; i < 3; ++i) value_[i] += down_[i];
   }
 
  private:
   const Ramp& Ramps(int i) const { return i == 0 ? recipe_.h : i == 1 ? recipe_.s : recipe_.l; }
 
+  // H, S, L and the colours of the row the running values stand at.
+  void MakeRow() {
+    for (int i = 0; i < 3; ++i) {
+      if (Ramps(i).along == Along::Across) {
+        std::copy_n(acrossValues_[i], width_, values_[i]);
+      } else {
+        std::fill_n(values_[i], width_, Round(value_[i]));
+      }
+    }
+    HslToRgbRow(values_[0], values_[1], values_[2], width_, colours_);
+  }
+
   Recipe recipe_;
-  double across_[3] = {}, down_[3] = {}, value_[3] = {};
+  int32_t width_ = 0;
+  bool moveDown_ = false;
+  double down_[3] = {}, value_[3] = {};
+  int32_t acrossValues_[3][MaxSide] = {}, values_[3][MaxSide] = {};
+  uint32_t colours_[MaxSide] = {};
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "colour/round.h"
 #include "image/pixel.h"
+#include "image/record_rows.h"
 #include "image/statistics.h"
 #include "image/transfer.h"
 
@@ -99,6 +100,67 @@ TEST(Transfers, RecallLeavesRecordsOutsideTheExtent) {
   EXPECT_EQ(At(MemImage, 3, 1).r, 200);
   EXPECT_EQ(At(MemImage, 4, 1).r, 9);
   EXPECT_EQ(At(MemImage, 0, 2).r, 9);
+}
+
+// Recall copies whole blocks with streaming stores where the processor has
+// them, and the rest byte by byte: every extent's records must come out as
+// OrigImage's, bytes that fall between the blocks too, and nothing past it.
+TEST(Transfers, RecallCopiesExactlyTheExtent) {
+  const std::pair<int, int> extents[] = {{1, 1}, {2, 1}, {1, 2}, {7, 3}, {13, 650}, {650, 1},
+                                         {649, 650}, {650, 649}, {650, 650}};
+  std::mt19937 random(24);
+  auto* orig = reinterpret_cast<unsigned char*>(OrigImage);
+  for (size_t i = 0; i < sizeof(ImageBuffer); ++i) orig[i] = uint8_t(random());
+  for (const auto& [w, h] : extents) {
+    SCOPED_TRACE(testing::Message() << w << " x " << h);
+    std::memset(MemImage, 0xA5, sizeof(ImageBuffer));
+    std::memset(WorkImage, 0x5A, sizeof(ImageBuffer));
+    RecallOriginalBuffers(w, h);
+    int wrong = 0;
+    for (int x = 0; x < MaxSide; ++x)
+      for (int y = 0; y < MaxSide; ++y) {
+        const bool inside = x < w && y < h;
+        PixelRec mem, work;
+        std::memset(&mem, 0xA5, sizeof mem);
+        std::memset(&work, 0x5A, sizeof work);
+        const PixelRec& m = inside ? At(OrigImage, x, y) : mem;
+        const PixelRec& k = inside ? At(OrigImage, x, y) : work;
+        wrong += std::memcmp(&At(MemImage, x, y), &m, sizeof m) != 0;
+        wrong += std::memcmp(&At(WorkImage, x, y), &k, sizeof k) != 0;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+  std::memset(OrigImage, 0, sizeof(ImageBuffer));
+  std::memset(MemImage, 0, sizeof(ImageBuffer));
+  std::memset(WorkImage, 0, sizeof(ImageBuffer));
+}
+
+// A row of records stored at once, against StoreRecord one by one: every
+// width around the sixteen-record blocks, the spare bytes and the records
+// of the rows above and below left as they were.
+TEST(RecordRows, StoreColourRecordsAsOneByOne) {
+  std::mt19937 random(7);
+  std::vector<uint32_t> colours(MaxSide);
+  std::vector<int32_t> h(MaxSide), s(MaxSide), l(MaxSide);
+  for (int x = 0; x < MaxSide; ++x) {
+    colours[size_t(x)] = uint32_t(random());  // the top byte must be dropped
+    h[size_t(x)] = int32_t(random() % 361);
+    s[size_t(x)] = int32_t(random() % 101);
+    l[size_t(x)] = int32_t(random() % 101);
+  }
+  for (int w : {0, 1, 2, 15, 16, 17, 31, 33, 649, 650}) {
+    SCOPED_TRACE(testing::Message() << "width " << w);
+    auto* bytes = reinterpret_cast<unsigned char*>(WorkImage);
+    for (size_t i = 0; i < sizeof(ImageBuffer); ++i) bytes[i] = uint8_t(random());
+    std::vector<PixelRec> expected(WorkImage, WorkImage + BufferSize);
+    const int y = 5;
+    for (int x = 0; x < w; ++x)
+      StoreRecord(expected[size_t(x) * MaxSide + y], colours[size_t(x)] & 0xFFFFFFu, h[size_t(x)], s[size_t(x)],
+                  l[size_t(x)]);
+    StoreColourRecords(&At(WorkImage, 0, y), colours.data(), h.data(), s.data(), l.data(), w);
+    EXPECT_EQ(std::memcmp(WorkImage, expected.data(), sizeof(ImageBuffer)), 0);
+  }
+  std::memset(WorkImage, 0, sizeof(ImageBuffer));
 }
 
 struct Measured {
