@@ -13,7 +13,10 @@
 
 namespace {
 
-// Args: preset (25 taps: 25 "Lissage fort", 19 "laplacien  3"), level.
+// Args: preset, level. The presets measured: 25 "Lissage fort" (25 taps, no
+// negative one), 26 "Lissage moyen" (25), 19 "laplacien  3" (21), 8
+// "Laplacien 4" (21), 3 "Sobel 4 H01" (20), 17 "Laplacien 1" (5), 6 "Bords
+// V2" (2); every preset's sums fit in 16 bits.
 void BM_Convolve(benchmark::State& s) {
   const ConvKernel kernel = PresetKernels[size_t(s.range(0) - 1)];
   const ConvolutionLevel level = ConvolutionLevel(s.range(1));
@@ -21,6 +24,7 @@ void BM_Convolve(benchmark::State& s) {
 }
 
 BENCHMARK(BM_Convolve)->Args({25, 1})->Args({25, 2})->Args({19, 1})->Args({19, 2})->Args({6, 1})
+    ->Args({26, 1})->Args({8, 1})->Args({3, 1})->Args({17, 1})
     ->Unit(benchmark::kMillisecond);
 
 // Args: N, threads (pin the run to as many cores).

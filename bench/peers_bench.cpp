@@ -43,7 +43,8 @@ void BM_PeerOpenCvFilter2D(benchmark::State& s) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_PeerOpenCvFilter2D)->Arg(25)->Arg(19)->Arg(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerOpenCvFilter2D)->Arg(25)->Arg(19)->Arg(6)->Arg(26)->Arg(8)->Arg(3)->Arg(17)
+    ->Unit(benchmark::kMillisecond);
 #endif
 
 // Args: kind, as the diagram's.

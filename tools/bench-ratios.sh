@@ -20,7 +20,12 @@ trap 'rm -f "$csv"' EXIT
 pairs=(
   "BM_Convolve/25/1|BM_PeerOpenCvFilter2D/25|1.5"
   "BM_Convolve/19/1|BM_PeerOpenCvFilter2D/19|1.5"
-  "BM_Convolve/6/1|BM_PeerOpenCvFilter2D/6|-"
+  "BM_Convolve/19/2|BM_PeerOpenCvFilter2D/19|1.5"
+  "BM_Convolve/26/1|BM_PeerOpenCvFilter2D/26|1.5"
+  "BM_Convolve/8/1|BM_PeerOpenCvFilter2D/8|1.5"
+  "BM_Convolve/3/1|BM_PeerOpenCvFilter2D/3|1.5"
+  "BM_Convolve/17/1|BM_PeerOpenCvFilter2D/17|1.5"
+  "BM_Convolve/6/1|BM_PeerOpenCvFilter2D/6|1.5"
   "BM_ChromaticityDiagram/1/real_time|BM_PeerChromaticityLoop/3|1.2"
   "BM_Negative|BM_MemoryFloor|1.6"
   "BM_LumaGrey|BM_MemoryFloor|1.6"

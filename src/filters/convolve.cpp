@@ -1,17 +1,20 @@
 // The convolution engine over zero-padded byte planes.
 //
-// Each row is worked in L1: the three channels' running sums of the row, in
-// the narrowest integer that holds every partial sum of the kernel (16 bits,
-// 32 bits or, for kernels typed with huge coefficients, 64 bits), then the
-// output bytes from those sums, then the H, S, L of the new colours and the
-// record stores. The vector forms keep a block's sum, maximum and minimum in
-// registers through all the taps; the integer sums are exact, and the
-// double steps of the output byte are the scalar steps, one lane per pixel,
-// so every form gives the scalar form's bytes.
+// The picture is worked in bands of rows, a chunk of columns at a time in
+// L1: the three channels' running sums, in the narrowest integer that holds
+// every partial sum of the kernel (16 bits, 32 bits or, for kernels typed
+// with huge coefficients, 64 bits), then the output bytes from those sums,
+// then the H, S, L of the new colours and the record stores. The vector
+// forms keep a block's sum, maximum and minimum in registers through all the
+// taps; the integer sums are exact, and the double steps of the output byte
+// are the scalar steps, one lane per pixel, so every form gives the scalar
+// form's bytes. The sixteen-lane form takes those steps in floats where it
+// can prove the byte the same, and in doubles elsewhere.
 #include "filters/convolve.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -60,45 +63,60 @@ SumWidth ConvolutionSumWidth(const ConvKernel& kernel) {
 
 namespace {
 
+// The engine works in bands of kBand rows over planes laid out as the
+// buffers are, column after column: a band's records of one column lie side
+// by side in MemImage and WorkImage, so that reading and writing them a
+// column at a time costs a few cache lines per column where a row's records
+// cost a line each. The lanes of a vector run down a column, one pixel
+// each, through the same taps in the same order. The frame still runs its
+// rows one by one; the first row of a band computes the whole band and the
+// others find it done.
+constexpr int32_t kBand = 32;
+// The columns worked together, from the sums to the record stores, so that
+// what passes between the steps stays in L1.
+constexpr int32_t kChunk = 32;
 constexpr int32_t kPad = 2;
-// Vector loads of a block may run this far past a row's last column.
+// Vector loads of a band's last column may run this far past its plane.
 constexpr int32_t kSlack = 64;
+// How many columns ahead the band's loops ask for the records they will read
+// and write: 13 KB apart, too far for the processor to guess.
+constexpr int32_t kColumnsAhead = 16;
 
 struct Tap {
-  int32_t offset;  // from the row's first padded sample
+  int32_t offset;  // from the window's first padded sample, down the column
   int32_t k;
+  // The samples are never negative, so a run of taps of one sign moves the
+  // running sum one way: its extreme on that side is where the run ends, and
+  // the other side's is where it began. Only the run's last tap compares:
+  // +1 with the maximum, -1 with the minimum, 0 not at all.
+  int32_t peak;
 };
 
-// The three running sums of one row over w columns, and their extremes.
-// Sized and padded so that a vector block may overrun w.
-struct RowSums {
-  std::vector<int32_t> t[3], hi[3], lo[3];
-};
-
-// One tap over a row, in the plain form: the running sums and their extremes.
+// One tap over a column's lanes, in the plain form: the running sums and
+// their extremes.
 template <typename Sum>
 void AddTap(Sum* __restrict tt, Sum* __restrict hi, Sum* __restrict lo, const uint8_t* __restrict src,
-            Sum k, int32_t w) {
-  for (int32_t x = 0; x < w; ++x) {
-    const Sum s = Sum(tt[x] + k * Sum(src[x]));  // within Sum: the kernel was measured for it
-    tt[x] = s;
-    hi[x] = std::max(hi[x], s);
-    lo[x] = std::min(lo[x], s);
-  }
+            Sum k, int32_t peak, int32_t n) {
+  for (int32_t j = 0; j < n; ++j) tt[j] = Sum(tt[j] + k * Sum(src[j]));  // within Sum: the kernel was measured for it
+  if (peak > 0)
+    for (int32_t j = 0; j < n; ++j) hi[j] = std::max(hi[j], tt[j]);
+  if (peak < 0)
+    for (int32_t j = 0; j < n; ++j) lo[j] = std::min(lo[j], tt[j]);
 }
 
+// Lanes 0 .. rows - 1 of one column.
 template <typename Sum>
-void RowSumsPlain(const uint8_t* base, const Tap* taps, int32_t n, int32_t w, Sum* tt, Sum* hi, Sum* lo) {
-  std::fill_n(tt, w, Sum(0));
-  std::fill_n(hi, w, Sum(0));
-  std::fill_n(lo, w, Sum(0));
-  for (int32_t i = 0; i < n; ++i) AddTap(tt, hi, lo, base + taps[i].offset, Sum(taps[i].k), w);
+void ColumnSumsPlain(const uint8_t* base, const Tap* taps, int32_t n, int32_t rows, Sum* tt, Sum* hi, Sum* lo) {
+  std::fill_n(tt, rows, Sum(0));
+  std::fill_n(hi, rows, Sum(0));
+  std::fill_n(lo, rows, Sum(0));
+  for (int32_t i = 0; i < n; ++i) AddTap(tt, hi, lo, base + taps[i].offset, Sum(taps[i].k), taps[i].peak, rows);
 }
 
 void OutputBytesPlain(const int32_t* t, const int32_t* hi, const int32_t* lo, const uint8_t* own,
-                      double amplitude, ConvolutionLevel level, int32_t w, uint8_t* out) {
-  for (int32_t x = 0; x < w; ++x) out[x] = ConvolvedByte({double(t[x]), double(lo[x]), double(hi[x])},
-                                                         own[x], amplitude, level);
+                      double amplitude, ConvolutionLevel level, int32_t n, uint8_t* out) {
+  for (int32_t j = 0; j < n; ++j) out[j] = ConvolvedByte({double(t[j]), double(lo[j]), double(hi[j])},
+                                                         own[j], amplitude, level);
 }
 
 #if defined(__x86_64__)
@@ -107,198 +125,407 @@ void OutputBytesPlain(const int32_t* t, const int32_t* hi, const int32_t* lo, co
 #define QUORVEL_AVX2 __attribute__((target("avx2")))
 
 // A block's sums, maximum and minimum as 32-bit values.
-QUORVEL_AVX512 inline void Store16Avx512(int32_t* tt, int32_t* hi, int32_t* lo, int32_t x, __m512i t,
-                                         __m512i mx, __m512i mn) {
+QUORVEL_AVX512 inline void Store16Avx512(int32_t* tt, int32_t* hi, int32_t* lo, __m512i t, __m512i mx,
+                                         __m512i mn) {
   for (auto [to, from] : {std::pair{tt, t}, std::pair{hi, mx}, std::pair{lo, mn}}) {
-    _mm512_storeu_si512(to + x, _mm512_cvtepi16_epi32(_mm512_castsi512_si256(from)));
-    _mm512_storeu_si512(to + x + 16, _mm512_cvtepi16_epi32(_mm512_extracti64x4_epi64(from, 1)));
+    _mm512_storeu_si512(to, _mm512_cvtepi16_epi32(_mm512_castsi512_si256(from)));
+    _mm512_storeu_si512(to + 16, _mm512_cvtepi16_epi32(_mm512_extracti64x4_epi64(from, 1)));
   }
 }
 
-// Thirty-two 16-bit lanes: the kernel keeps every partial sum within 16 bits.
-// Two blocks go through the taps together, so that each block's chain of
-// additions waits less on the other's.
-QUORVEL_AVX512 void RowSums16Avx512(const uint8_t* base, const Tap* taps, int32_t n, int32_t w, int32_t* tt,
-                                    int32_t* hi, int32_t* lo) {
+// Thirty-two 16-bit lanes, a column's band: the kernel keeps every partial
+// sum within 16 bits. Two columns go through the taps together, so that each
+// chain of additions waits less on the other's. Column c starts at
+// base + c * columnStride; its sums go to kBand lanes at c * kBand.
+QUORVEL_AVX512 void ColumnSums16Avx512(const uint8_t* base, int32_t columnStride, const Tap* taps, int32_t n,
+                                       int32_t columns, int32_t* tt, int32_t* hi, int32_t* lo) {
+  static_assert(kBand == 32);
   __m512i k[KernelCells];
   for (int32_t i = 0; i < n; ++i) k[i] = _mm512_set1_epi16(int16_t(taps[i].k));
-  int32_t x = 0;
-  for (; x + 32 < w; x += 64) {
+  int32_t c = 0;
+  for (; c + 1 < columns; c += 2) {
+    const uint8_t* b0 = base + size_t(c) * size_t(columnStride);
+    const uint8_t* b1 = b0 + columnStride;
     __m512i t0 = _mm512_setzero_si512(), mx0 = t0, mn0 = t0, t1 = t0, mx1 = t0, mn1 = t0;
     for (int32_t i = 0; i < n; ++i) {
-      const uint8_t* src = base + taps[i].offset + x;
-      const __m512i v0 = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)));
-      const __m512i v1 = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 32)));
+      const __m512i v0 = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(b0 + taps[i].offset)));
+      const __m512i v1 = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(b1 + taps[i].offset)));
       t0 = _mm512_add_epi16(t0, _mm512_mullo_epi16(v0, k[i]));
       t1 = _mm512_add_epi16(t1, _mm512_mullo_epi16(v1, k[i]));
-      mx0 = _mm512_max_epi16(mx0, t0);
-      mx1 = _mm512_max_epi16(mx1, t1);
-      mn0 = _mm512_min_epi16(mn0, t0);
-      mn1 = _mm512_min_epi16(mn1, t1);
+      if (taps[i].peak > 0) {
+        mx0 = _mm512_max_epi16(mx0, t0);
+        mx1 = _mm512_max_epi16(mx1, t1);
+      } else if (taps[i].peak < 0) {
+        mn0 = _mm512_min_epi16(mn0, t0);
+        mn1 = _mm512_min_epi16(mn1, t1);
+      }
     }
-    Store16Avx512(tt, hi, lo, x, t0, mx0, mn0);
-    Store16Avx512(tt, hi, lo, x + 32, t1, mx1, mn1);
+    const size_t at = size_t(c) * kBand;
+    Store16Avx512(tt + at, hi + at, lo + at, t0, mx0, mn0);
+    Store16Avx512(tt + at + kBand, hi + at + kBand, lo + at + kBand, t1, mx1, mn1);
   }
-  for (; x < w; x += 32) {
+  for (; c < columns; ++c) {
+    const uint8_t* b0 = base + size_t(c) * size_t(columnStride);
     __m512i t = _mm512_setzero_si512(), mx = t, mn = t;
     for (int32_t i = 0; i < n; ++i) {
-      const __m512i v = _mm512_cvtepu8_epi16(
-          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + taps[i].offset + x)));
+      const __m512i v = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(b0 + taps[i].offset)));
       t = _mm512_add_epi16(t, _mm512_mullo_epi16(v, k[i]));
-      mx = _mm512_max_epi16(mx, t);
-      mn = _mm512_min_epi16(mn, t);
+      if (taps[i].peak > 0) mx = _mm512_max_epi16(mx, t);
+      else if (taps[i].peak < 0) mn = _mm512_min_epi16(mn, t);
     }
-    Store16Avx512(tt, hi, lo, x, t, mx, mn);
+    const size_t at = size_t(c) * kBand;
+    Store16Avx512(tt + at, hi + at, lo + at, t, mx, mn);
   }
 }
 
-QUORVEL_AVX512 void RowSums32Avx512(const uint8_t* base, const Tap* taps, int32_t n, int32_t w, int32_t* tt,
-                                    int32_t* hi, int32_t* lo) {
+// Sixteen 32-bit lanes, a column's band in two blocks.
+QUORVEL_AVX512 void ColumnSums32Avx512(const uint8_t* base, int32_t columnStride, const Tap* taps, int32_t n,
+                                       int32_t columns, int32_t* tt, int32_t* hi, int32_t* lo) {
   __m512i k[KernelCells];
   for (int32_t i = 0; i < n; ++i) k[i] = _mm512_set1_epi32(taps[i].k);
-  for (int32_t x = 0; x < w; x += 16) {
-    __m512i t = _mm512_setzero_si512(), mx = t, mn = t;
+  for (int32_t c = 0; c < columns; ++c) {
+    const uint8_t* b = base + size_t(c) * size_t(columnStride);
+    __m512i t0 = _mm512_setzero_si512(), mx0 = t0, mn0 = t0, t1 = t0, mx1 = t0, mn1 = t0;
     for (int32_t i = 0; i < n; ++i) {
-      const __m512i v = _mm512_cvtepu8_epi32(
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + taps[i].offset + x)));
-      t = _mm512_add_epi32(t, _mm512_mullo_epi32(v, k[i]));
-      mx = _mm512_max_epi32(mx, t);
-      mn = _mm512_min_epi32(mn, t);
+      const __m512i v0 = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + taps[i].offset)));
+      const __m512i v1 = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + taps[i].offset + 16)));
+      t0 = _mm512_add_epi32(t0, _mm512_mullo_epi32(v0, k[i]));
+      t1 = _mm512_add_epi32(t1, _mm512_mullo_epi32(v1, k[i]));
+      if (taps[i].peak > 0) {
+        mx0 = _mm512_max_epi32(mx0, t0);
+        mx1 = _mm512_max_epi32(mx1, t1);
+      } else if (taps[i].peak < 0) {
+        mn0 = _mm512_min_epi32(mn0, t0);
+        mn1 = _mm512_min_epi32(mn1, t1);
+      }
     }
-    _mm512_storeu_si512(tt + x, t);
-    _mm512_storeu_si512(hi + x, mx);
-    _mm512_storeu_si512(lo + x, mn);
+    const size_t at = size_t(c) * kBand;
+    _mm512_storeu_si512(tt + at, t0);
+    _mm512_storeu_si512(hi + at, mx0);
+    _mm512_storeu_si512(lo + at, mn0);
+    _mm512_storeu_si512(tt + at + 16, t1);
+    _mm512_storeu_si512(hi + at + 16, mx1);
+    _mm512_storeu_si512(lo + at + 16, mn1);
   }
 }
 
-// Eight output bytes at a time; the lanes take the scalar steps in order.
-// The loop waits on the divider, so it also asks for the buffer records of a
-// coming row, `ahead` being its column 0 (or none): asked for here, they
-// arrive while the row computes instead of while it reads or stores.
-QUORVEL_AVX512 void OutputBytesAvx512(const int32_t* t, const int32_t* hi, const int32_t* lo,
-                                      const uint8_t* own, double amplitude, ConvolutionLevel level, int32_t w,
-                                      uint8_t* out, const PixelRec* ahead) {
+// Eight output bytes in doubles; the lanes take the scalar steps in order.
+QUORVEL_AVX512 inline void EightBytesAvx512(const int32_t* t, const int32_t* hi, const int32_t* lo,
+                                            const uint8_t* own, double amplitude, double factor_, bool added,
+                                            uint8_t* out) {
   const __m256i zero = _mm256_setzero_si256();
   const __m512d k255 = _mm512_set1_pd(255.0), minus255 = _mm512_set1_pd(-255.0), amp = _mm512_set1_pd(amplitude),
-                factor = _mm512_set1_pd(level == ConvolutionLevel::AddedToPixel ? 0.5 : 3.0),
-                top = _mm512_set1_pd(255.0), none = _mm512_setzero_pd();
-  for (int32_t x = 0; x < w; x += 8) {
-    if (ahead && x + 8 <= w)
-      for (int32_t j = 0; j < 8; ++j) __builtin_prefetch(ahead + size_t(x + j) * MaxSide, 0, 2);
-    const __m256i ti = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + x));
-    const __m256i hii = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hi + x));
-    const __m256i loi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lo + x));
-    // |P|: Pmax above zero, -Pmin below it; at T = 0 the response is 0 either way.
-    const __mmask8 above = _mm256_cmpgt_epi32_mask(ti, zero);
-    const __mmask8 nonzero = _mm256_cmpneq_epi32_mask(ti, zero);
-    const __m256i p = _mm256_mask_blend_epi32(above, _mm256_sub_epi32(zero, loi), hii);
-    // Where the last tap left the sum at its extreme, 255 T / |T| is exactly
-    // 255 or -255; a block made only of such lanes (every window of a
-    // kernel without negative taps) needs no division.
-    const __mmask8 extreme = _mm256_cmpeq_epi32_mask(ti, _mm256_mask_blend_epi32(above, loi, hii));
-    const __m512d v =
-        (nonzero & ~extreme) == 0
-            ? _mm512_maskz_mov_pd(nonzero, _mm512_mask_blend_pd(above, minus255, k255))
-            : _mm512_maskz_div_pd(nonzero, _mm512_mul_pd(k255, _mm512_cvtepi32_pd(ti)), _mm512_cvtepi32_pd(p));
-    __m512d o = _mm512_mul_pd(_mm512_mul_pd(v, amp), factor);
-    if (level == ConvolutionLevel::AddedToPixel) {
-      const __m128i c0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(own + x));
-      o = _mm512_add_pd(o, _mm512_cvtepi32_pd(_mm256_cvtepu8_epi32(c0)));
+                factor = _mm512_set1_pd(factor_), top = _mm512_set1_pd(255.0), none = _mm512_setzero_pd();
+  const __m256i ti = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t));
+  const __m256i hii = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hi));
+  const __m256i loi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lo));
+  // |P|: Pmax above zero, -Pmin below it; at T = 0 the response is 0 either way.
+  const __mmask8 above = _mm256_cmpgt_epi32_mask(ti, zero);
+  const __mmask8 nonzero = _mm256_cmpneq_epi32_mask(ti, zero);
+  const __m256i p = _mm256_mask_blend_epi32(above, _mm256_sub_epi32(zero, loi), hii);
+  // Where the last tap left the sum at its extreme, 255 T / |T| is exactly
+  // 255 or -255; a block made only of such lanes (every window of a
+  // kernel without negative taps) needs no division.
+  const __mmask8 extreme = _mm256_cmpeq_epi32_mask(ti, _mm256_mask_blend_epi32(above, loi, hii));
+  const __m512d v =
+      (nonzero & ~extreme) == 0
+          ? _mm512_maskz_mov_pd(nonzero, _mm512_mask_blend_pd(above, minus255, k255))
+          : _mm512_maskz_div_pd(nonzero, _mm512_mul_pd(k255, _mm512_cvtepi32_pd(ti)), _mm512_cvtepi32_pd(p));
+  __m512d o = _mm512_mul_pd(_mm512_mul_pd(v, amp), factor);
+  if (added) {
+    const __m128i c0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(own));
+    o = _mm512_add_pd(o, _mm512_cvtepi32_pd(_mm256_cvtepu8_epi32(c0)));
+  }
+  __m512d r = _mm512_roundscale_pd(o, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+  // Not above 0, NaN included, is 0.
+  r = _mm512_min_pd(_mm512_mask_mov_pd(none, _mm512_cmp_pd_mask(r, none, _CMP_GT_OQ), r), top);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm256_cvtepi32_epi8(_mm512_cvtpd_epi32(r)));
+}
+
+// Sixteen output bytes in floats, where they are sure to be the doubles'
+// bytes; false, with nothing stored, where a lane is not.
+//
+// With sums of 16 bits, 255 T and |P| are exact in floats, and so is the
+// amplitude (the caller checks it). A lane's byte is sure when every step
+// was exact (the residual of the quotient and of each product zero, the
+// sum's error zero: the doubles then hold the same values), or when its
+// value lies farther from every half-integer than the two forms can differ
+// (each float step is off by at most 2^-24 of its size, so both sit on the
+// same side of every rounding boundary), or when it lies clearly outside
+// 0 .. 256, where the clamp decides.
+QUORVEL_AVX512 inline bool SixteenBytesFloatAvx512(const int32_t* t, const int32_t* hi, const int32_t* lo,
+                                                   const uint8_t* own, __m512 amp, __m512 factor, bool added,
+                                                   uint8_t* out) {
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512 none = _mm512_setzero_ps();
+  const __m512i ti = _mm512_loadu_si512(t);
+  const __m512i hii = _mm512_loadu_si512(hi);
+  const __m512i loi = _mm512_loadu_si512(lo);
+  const __mmask16 above = _mm512_cmpgt_epi32_mask(ti, zero);
+  const __mmask16 nonzero = _mm512_cmpneq_epi32_mask(ti, zero);
+  const __m512i p = _mm512_mask_blend_epi32(above, _mm512_sub_epi32(zero, loi), hii);
+  const __mmask16 extreme = _mm512_cmpeq_epi32_mask(ti, _mm512_mask_blend_epi32(above, loi, hii));
+  __m512 q;
+  __mmask16 exact;
+  if ((nonzero & ~extreme) == 0) {
+    q = _mm512_maskz_mov_ps(nonzero, _mm512_mask_blend_ps(above, _mm512_set1_ps(-255.0f), _mm512_set1_ps(255.0f)));
+    exact = 0xFFFF;
+  } else {
+    const __m512 n = _mm512_mul_ps(_mm512_set1_ps(255.0f), _mm512_cvtepi32_ps(ti));
+    const __m512 d = _mm512_cvtepi32_ps(p);
+    q = _mm512_maskz_div_ps(nonzero, n, d);
+    // q d - n is exact for a rounded quotient: zero only when q is the quotient.
+    exact = _mm512_mask_cmpeq_ps_mask(nonzero, _mm512_fmsub_ps(q, d, n), none) | __mmask16(~nonzero);
+  }
+  const __m512 w = _mm512_mul_ps(q, amp);
+  exact &= _mm512_cmpeq_ps_mask(_mm512_fmsub_ps(q, amp, w), none);
+  const __m512 x = _mm512_mul_ps(w, factor);
+  exact &= _mm512_cmpeq_ps_mask(_mm512_fmsub_ps(w, factor, x), none);
+  __m512 o = x;
+  if (added) {
+    const __m512 c = _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(own))));
+    o = _mm512_add_ps(x, c);
+    // The error of the sum, exactly (Knuth's two-sum).
+    const __m512 bb = _mm512_sub_ps(o, x);
+    const __m512 err = _mm512_add_ps(_mm512_sub_ps(x, _mm512_sub_ps(o, bb)), _mm512_sub_ps(c, bb));
+    exact &= _mm512_cmpeq_ps_mask(err, none);
+  }
+  const __m512 r = _mm512_roundscale_ps(o, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+  const __m512 e = _mm512_mul_ps(_mm512_add_ps(_mm512_abs_ps(x), _mm512_abs_ps(o)), _mm512_set1_ps(0x1p-21f));
+  const __m512 gap = _mm512_abs_ps(_mm512_sub_ps(o, r));
+  const __m512 e2 = _mm512_add_ps(e, e);
+  const __mmask16 sure = exact | _mm512_cmp_ps_mask(gap, _mm512_sub_ps(_mm512_set1_ps(0.5f), e), _CMP_LT_OQ) |
+                         _mm512_cmp_ps_mask(_mm512_sub_ps(o, e2), _mm512_set1_ps(256.0f), _CMP_GT_OQ) |
+                         _mm512_cmp_ps_mask(_mm512_add_ps(o, e2), none, _CMP_LT_OQ);
+  if (sure != 0xFFFF) return false;
+  const __m512 clamped = _mm512_min_ps(_mm512_max_ps(r, none), _mm512_set1_ps(255.0f));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm512_cvtepi32_epi8(_mm512_cvtps_epi32(clamped)));
+  return true;
+}
+
+// A chunk's output bytes. Column c's sums are the kBand lanes at c * kBand,
+// its own bytes start at own + c * ownStride. `floats`: the sums are of 16
+// bits and the amplitude a float within 2^-20 .. 2^20 (or 0), so that the
+// float lanes may stand in where they are sure.
+QUORVEL_AVX512 void OutputBytesAvx512(const int32_t* t, const int32_t* hi, const int32_t* lo,
+                                      const uint8_t* own, int32_t ownStride, double amplitude,
+                                      ConvolutionLevel level, int32_t columns, uint8_t* out, bool floats) {
+  const bool added = level == ConvolutionLevel::AddedToPixel;
+  const double factor = added ? 0.5 : 3.0;
+  const __m512 ampF = _mm512_set1_ps(float(amplitude)), factorF = _mm512_set1_ps(float(factor));
+  for (int32_t c = 0; c < columns; ++c)
+    for (int32_t j = 0; j < kBand; j += 16) {
+      const size_t x = size_t(c) * kBand + size_t(j);
+      const uint8_t* o = own + size_t(c) * size_t(ownStride) + j;
+      if (floats && SixteenBytesFloatAvx512(t + x, hi + x, lo + x, o, ampF, factorF, added, out + x)) continue;
+      EightBytesAvx512(t + x, hi + x, lo + x, o, amplitude, factor, added, out + x);
+      EightBytesAvx512(t + x + 8, hi + x + 8, lo + x + 8, o + 8, amplitude, factor, added, out + x + 8);
     }
-    __m512d r = _mm512_roundscale_pd(o, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-    // Not above 0, NaN included, is 0.
-    r = _mm512_min_pd(_mm512_mask_mov_pd(none, _mm512_cmp_pd_mask(r, none, _CMP_GT_OQ), r), top);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm256_cvtepi32_epi8(_mm512_cvtpd_epi32(r)));
+}
+
+// Sixteen records side by side are eighty words, five fields a record
+// (colour word, colour word again under R, G, B and the spare byte, H, S,
+// L): word k of the five registers comes from lane k / 5 of the field k % 5.
+struct RecordWeave {
+  int32_t fromColourOrH[5][16];  // lane, +16 for H
+  int32_t fromSOrL[5][16];       // lane, +16 for L
+  uint16_t takeSOrL[5];          // the words the second table gives
+  uint64_t bytes[5];             // every byte but the spare ones
+};
+
+constexpr RecordWeave MakeRecordWeave() {
+  RecordWeave weave{};
+  for (int m = 0; m < 5; ++m) {
+    for (int k = 0; k < 16; ++k) {
+      const int word = 16 * m + k, lane = word / 5, field = word % 5;
+      weave.fromColourOrH[m][k] = field == 2 ? 16 + lane : lane;
+      weave.fromSOrL[m][k] = field == 4 ? 16 + lane : lane;
+      if (field >= 3) weave.takeSOrL[m] = uint16_t(weave.takeSOrL[m] | (1u << k));
+    }
+    for (int b = 0; b < 64; ++b)
+      if ((64 * m + b) % int(sizeof(PixelRec)) != 7) weave.bytes[m] |= uint64_t(1) << b;
+  }
+  return weave;
+}
+constexpr RecordWeave kRecordWeave = MakeRecordWeave();
+static_assert(sizeof(PixelRec) == 20 && offsetof(PixelRec, spare) == 7);
+
+// A chunk's records, column by column: each written whole but for its spare
+// byte, the colour word, H, S and L of lane j of column c at c * kBand + j.
+// A whole band's column is woven sixteen records at a time.
+QUORVEL_AVX512 void StoreChunkAvx512(PixelRec* column0, const uint32_t* colours, const int32_t* hh,
+                                     const int32_t* ss, const int32_t* ll, int32_t columns, int32_t rows) {
+  constexpr __mmask32 kRecordBytes = 0x000FFF7F;  // all twenty bytes but the spare one
+  __m512i fromColourOrH[5], fromSOrL[5];
+  for (int m = 0; m < 5; ++m) {
+    fromColourOrH[m] = _mm512_loadu_si512(kRecordWeave.fromColourOrH[m]);
+    fromSOrL[m] = _mm512_loadu_si512(kRecordWeave.fromSOrL[m]);
+  }
+  for (int32_t c = 0; c < columns; ++c) {
+    PixelRec* p = column0 + size_t(c) * MaxSide;
+    for (int32_t j = 0; j < rows + 3; j += 3) __builtin_prefetch(p + kColumnsAhead * MaxSide + j, 1);
+    const size_t at = size_t(c) * kBand;
+    if (rows == kBand) {
+      for (int32_t j = 0; j < kBand; j += 16) {
+        const __m512i colour = _mm512_loadu_si512(colours + at + size_t(j));
+        const __m512i h = _mm512_loadu_si512(hh + at + size_t(j));
+        const __m512i s = _mm512_loadu_si512(ss + at + size_t(j));
+        const __m512i l = _mm512_loadu_si512(ll + at + size_t(j));
+        char* bytes = reinterpret_cast<char*>(p + j);
+        for (int m = 0; m < 5; ++m) {
+          const __m512i words =
+              _mm512_mask_blend_epi32(kRecordWeave.takeSOrL[m], _mm512_permutex2var_epi32(colour, fromColourOrH[m], h),
+                                      _mm512_permutex2var_epi32(s, fromSOrL[m], l));
+          _mm512_mask_storeu_epi8(bytes + 64 * m, kRecordWeave.bytes[m], words);
+        }
+      }
+      continue;
+    }
+    for (int32_t j = 0; j < rows; ++j) {
+      const int32_t colour = int32_t(colours[at + size_t(j)]);
+      _mm256_mask_storeu_epi8(p + j, kRecordBytes,
+                              _mm256_setr_epi32(colour, colour, hh[at + size_t(j)], ss[at + size_t(j)],
+                                                ll[at + size_t(j)], 0, 0, 0));
+    }
   }
 }
 
-QUORVEL_AVX2 void RowSums16Avx2(const uint8_t* base, const Tap* taps, int32_t n, int32_t w, int32_t* tt,
-                                int32_t* hi, int32_t* lo) {
+// A column's records first .. first + rows - 1 into the three planes'
+// columns: sixteen records' R, G, B and spare bytes gathered as words, then
+// each byte of them stored as a plane's sixteen samples.
+QUORVEL_AVX512 void FillColumnAvx512(const PixelRec* in, int32_t rows, uint8_t* r, uint8_t* g, uint8_t* b) {
+  static_assert(offsetof(PixelRec, r) == 4 && offsetof(PixelRec, g) == 5 && offsetof(PixelRec, b) == 6);
+  const __m512i offsets = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                                                              _mm512_set1_epi32(int32_t(sizeof(PixelRec)))),
+                                           _mm512_set1_epi32(int32_t(offsetof(PixelRec, r))));
+  const char* bytes = reinterpret_cast<const char*>(in);
+  for (int32_t j = 0; j < rows; j += 16) {
+    const __mmask16 lanes = rows - j >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (rows - j)) - 1);
+    const __m512i words =
+        _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes, offsets, bytes + size_t(j) * sizeof(PixelRec), 1);
+    _mm512_mask_cvtepi32_storeu_epi8(r + j, lanes, words);
+    _mm512_mask_cvtepi32_storeu_epi8(g + j, lanes, _mm512_maskz_srli_epi32(0xFFFF, words, 8));
+    _mm512_mask_cvtepi32_storeu_epi8(b + j, lanes, _mm512_maskz_srli_epi32(0xFFFF, words, 16));
+  }
+}
+
+// Sixteen 16-bit lanes, a column's band in two blocks.
+QUORVEL_AVX2 void ColumnSums16Avx2(const uint8_t* base, int32_t columnStride, const Tap* taps, int32_t n,
+                                   int32_t columns, int32_t* tt, int32_t* hi, int32_t* lo) {
   __m256i k[KernelCells];
   for (int32_t i = 0; i < n; ++i) k[i] = _mm256_set1_epi16(int16_t(taps[i].k));
-  for (int32_t x = 0; x < w; x += 16) {
-    __m256i t = _mm256_setzero_si256(), mx = t, mn = t;
+  for (int32_t c = 0; c < columns; ++c) {
+    const uint8_t* b = base + size_t(c) * size_t(columnStride);
+    __m256i t0 = _mm256_setzero_si256(), mx0 = t0, mn0 = t0, t1 = t0, mx1 = t0, mn1 = t0;
     for (int32_t i = 0; i < n; ++i) {
-      const __m256i v = _mm256_cvtepu8_epi16(
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + taps[i].offset + x)));
-      t = _mm256_add_epi16(t, _mm256_mullo_epi16(v, k[i]));
-      mx = _mm256_max_epi16(mx, t);
-      mn = _mm256_min_epi16(mn, t);
+      const __m256i v0 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + taps[i].offset)));
+      const __m256i v1 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + taps[i].offset + 16)));
+      t0 = _mm256_add_epi16(t0, _mm256_mullo_epi16(v0, k[i]));
+      t1 = _mm256_add_epi16(t1, _mm256_mullo_epi16(v1, k[i]));
+      if (taps[i].peak > 0) {
+        mx0 = _mm256_max_epi16(mx0, t0);
+        mx1 = _mm256_max_epi16(mx1, t1);
+      } else if (taps[i].peak < 0) {
+        mn0 = _mm256_min_epi16(mn0, t0);
+        mn1 = _mm256_min_epi16(mn1, t1);
+      }
     }
-    for (auto [to, from] : {std::pair{tt, t}, std::pair{hi, mx}, std::pair{lo, mn}}) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + x), _mm256_cvtepi16_epi32(_mm256_castsi256_si128(from)));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + x + 8),
-                          _mm256_cvtepi16_epi32(_mm256_extracti128_si256(from, 1)));
+    const size_t at = size_t(c) * kBand;
+    for (auto [to, from] : {std::pair{tt + at, t0}, std::pair{hi + at, mx0}, std::pair{lo + at, mn0},
+                            std::pair{tt + at + 16, t1}, std::pair{hi + at + 16, mx1}, std::pair{lo + at + 16, mn1}}) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_cvtepi16_epi32(_mm256_castsi256_si128(from)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 8), _mm256_cvtepi16_epi32(_mm256_extracti128_si256(from, 1)));
     }
   }
 }
 
-QUORVEL_AVX2 void RowSums32Avx2(const uint8_t* base, const Tap* taps, int32_t n, int32_t w, int32_t* tt,
-                                int32_t* hi, int32_t* lo) {
+// Eight 32-bit lanes, a column's band in four blocks.
+QUORVEL_AVX2 void ColumnSums32Avx2(const uint8_t* base, int32_t columnStride, const Tap* taps, int32_t n,
+                                   int32_t columns, int32_t* tt, int32_t* hi, int32_t* lo) {
   __m256i k[KernelCells];
   for (int32_t i = 0; i < n; ++i) k[i] = _mm256_set1_epi32(taps[i].k);
-  for (int32_t x = 0; x < w; x += 8) {
-    __m256i t = _mm256_setzero_si256(), mx = t, mn = t;
-    for (int32_t i = 0; i < n; ++i) {
-      const __m256i v = _mm256_cvtepu8_epi32(
-          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + taps[i].offset + x)));
-      t = _mm256_add_epi32(t, _mm256_mullo_epi32(v, k[i]));
-      mx = _mm256_max_epi32(mx, t);
-      mn = _mm256_min_epi32(mn, t);
+  for (int32_t c = 0; c < columns; ++c) {
+    const uint8_t* b = base + size_t(c) * size_t(columnStride);
+    for (int32_t j = 0; j < kBand; j += 16) {
+      __m256i t0 = _mm256_setzero_si256(), mx0 = t0, mn0 = t0, t1 = t0, mx1 = t0, mn1 = t0;
+      for (int32_t i = 0; i < n; ++i) {
+        const uint8_t* src = b + taps[i].offset + j;
+        const __m256i v0 = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src)));
+        const __m256i v1 = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + 8)));
+        t0 = _mm256_add_epi32(t0, _mm256_mullo_epi32(v0, k[i]));
+        t1 = _mm256_add_epi32(t1, _mm256_mullo_epi32(v1, k[i]));
+        if (taps[i].peak > 0) {
+          mx0 = _mm256_max_epi32(mx0, t0);
+          mx1 = _mm256_max_epi32(mx1, t1);
+        } else if (taps[i].peak < 0) {
+          mn0 = _mm256_min_epi32(mn0, t0);
+          mn1 = _mm256_min_epi32(mn1, t1);
+        }
+      }
+      const size_t at = size_t(c) * kBand + size_t(j);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(tt + at), t0);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(hi + at), mx0);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(lo + at), mn0);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(tt + at + 8), t1);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(hi + at + 8), mx1);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(lo + at + 8), mn1);
     }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(tt + x), t);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(hi + x), mx);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lo + x), mn);
   }
 }
 
 QUORVEL_AVX2 void OutputBytesAvx2(const int32_t* t, const int32_t* hi, const int32_t* lo, const uint8_t* own,
-                                  double amplitude, ConvolutionLevel level, int32_t w, uint8_t* out) {
+                                  int32_t ownStride, double amplitude, ConvolutionLevel level, int32_t columns,
+                                  uint8_t* out) {
   const __m128i zero = _mm_setzero_si128();
   const __m256d k255 = _mm256_set1_pd(255.0), minus255 = _mm256_set1_pd(-255.0), amp = _mm256_set1_pd(amplitude),
                 factor = _mm256_set1_pd(level == ConvolutionLevel::AddedToPixel ? 0.5 : 3.0),
                 top = _mm256_set1_pd(255.0), none = _mm256_setzero_pd();
-  for (int32_t x = 0; x < w; x += 4) {
-    const __m128i ti = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + x));
-    const __m128i hii = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi + x));
-    const __m128i loi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lo + x));
-    const __m128i above = _mm_cmpgt_epi32(ti, zero);
-    const __m128i p = _mm_blendv_epi8(_mm_sub_epi32(zero, loi), hii, above);
-    const __m256d td = _mm256_cvtepi32_pd(ti);
-    const __m256d nonzero = _mm256_cmp_pd(td, none, _CMP_NEQ_OQ);
-    // As in the sixteen-lane form: lanes at their extreme give +-255 exactly.
-    const __m128i extreme = _mm_cmpeq_epi32(ti, _mm_blendv_epi8(loi, hii, above));
-    __m256d v;
-    if (_mm_movemask_epi8(_mm_andnot_si128(extreme, _mm_cmpeq_epi32(ti, zero) ^ _mm_set1_epi32(-1))) == 0)
-      v = _mm256_and_pd(_mm256_blendv_pd(minus255, k255, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(above))),
-                        nonzero);
-    else  // 0 / 0 where T = 0 and Pmin = 0, cleared with the other T = 0 lanes.
-      v = _mm256_and_pd(_mm256_div_pd(_mm256_mul_pd(k255, td), _mm256_cvtepi32_pd(p)), nonzero);
-    __m256d o = _mm256_mul_pd(_mm256_mul_pd(v, amp), factor);
-    if (level == ConvolutionLevel::AddedToPixel) {
-      int32_t ownBytes;  // four bytes at any address
-      std::memcpy(&ownBytes, own + x, 4);
-      const __m128i c0 = _mm_cvtsi32_si128(ownBytes);
-      o = _mm256_add_pd(o, _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(c0)));
+  for (int32_t c = 0; c < columns; ++c)
+    for (int32_t j = 0; j < kBand; j += 4) {
+      const size_t x = size_t(c) * kBand + size_t(j);
+      const __m128i ti = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + x));
+      const __m128i hii = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi + x));
+      const __m128i loi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lo + x));
+      const __m128i above = _mm_cmpgt_epi32(ti, zero);
+      const __m128i p = _mm_blendv_epi8(_mm_sub_epi32(zero, loi), hii, above);
+      const __m256d td = _mm256_cvtepi32_pd(ti);
+      const __m256d nonzero = _mm256_cmp_pd(td, none, _CMP_NEQ_OQ);
+      // As in the sixteen-lane form: lanes at their extreme give +-255 exactly.
+      const __m128i extreme = _mm_cmpeq_epi32(ti, _mm_blendv_epi8(loi, hii, above));
+      __m256d v;
+      if (_mm_movemask_epi8(_mm_andnot_si128(extreme, _mm_cmpeq_epi32(ti, zero) ^ _mm_set1_epi32(-1))) == 0)
+        v = _mm256_and_pd(_mm256_blendv_pd(minus255, k255, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(above))),
+                          nonzero);
+      else  // 0 / 0 where T = 0 and Pmin = 0, cleared with the other T = 0 lanes.
+        v = _mm256_and_pd(_mm256_div_pd(_mm256_mul_pd(k255, td), _mm256_cvtepi32_pd(p)), nonzero);
+      __m256d o = _mm256_mul_pd(_mm256_mul_pd(v, amp), factor);
+      if (level == ConvolutionLevel::AddedToPixel) {
+        int32_t ownBytes;  // four bytes at any address
+        std::memcpy(&ownBytes, own + size_t(c) * size_t(ownStride) + j, 4);
+        const __m128i c0 = _mm_cvtsi32_si128(ownBytes);
+        o = _mm256_add_pd(o, _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(c0)));
+      }
+      __m256d r = _mm256_round_pd(o, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+      r = _mm256_min_pd(_mm256_and_pd(r, _mm256_cmp_pd(r, none, _CMP_GT_OQ)), top);
+      const __m128i i32 = _mm256_cvtpd_epi32(r);
+      const __m128i bytes = _mm_packus_epi16(_mm_packus_epi32(i32, i32), zero);
+      const int32_t four = _mm_cvtsi128_si32(bytes);
+      std::memcpy(out + x, &four, 4);
     }
-    __m256d r = _mm256_round_pd(o, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-    r = _mm256_min_pd(_mm256_and_pd(r, _mm256_cmp_pd(r, none, _CMP_GT_OQ)), top);
-    const __m128i i32 = _mm256_cvtpd_epi32(r);
-    const __m128i bytes = _mm_packus_epi16(_mm_packus_epi32(i32, i32), zero);
-    const int32_t four = _mm_cvtsi128_si32(bytes);
-    std::memcpy(out + x, &four, 4);
-  }
 }
+
+#undef QUORVEL_AVX512
+#undef QUORVEL_AVX2
 
 #endif
 
-// The planes and the work areas of one row, kept from run to run: fresh
+// The planes and the work areas of one chunk, kept from run to run: fresh
 // pages for them on every click cost a tenth of the run.
 struct Workspace {
   std::vector<uint8_t> planes[3];
-  RowSums sums;
-  std::vector<int64_t> wide[3];   // the 64-bit sums, extremes after them
-  std::vector<int16_t> narrow;    // the plain form's 16-bit sums, extremes after them
+  std::vector<int32_t> t, hi, lo;  // a chunk's sums of one channel, kBand lanes a column
+  std::vector<int64_t> wide;       // the 64-bit sums of one column, extremes after them
+  std::vector<int16_t> narrow;     // the plain form's 16-bit sums of one column, extremes after them
   std::vector<uint8_t> out[3];
   std::vector<uint32_t> colours;
   std::vector<int32_t> hh, ss, ll;
@@ -314,9 +541,12 @@ void Reserve(std::vector<T>& v, size_t n) {
   if (v.size() < n) v.resize(n);
 }
 
-// The run's taps and form, over the shared workspace.
+// The run's taps and form, over the shared workspace. A plane holds the
+// padded picture column after column: column x of the picture is plane
+// column x + 2, row y its sample y + 2, two zero samples above and below and
+// two zero columns each side.
 struct Engine {
-  int32_t w = 0, h = 0, stride = 0;
+  int32_t w = 0, h = 0, stride = 0;  // stride: one plane column, h + 4 samples
   Tap taps[KernelCells];
   int32_t tapCount = 0;
   SumWidth width;
@@ -325,124 +555,166 @@ struct Engine {
   ConvolutionLevel level = ConvolutionLevel::AddedToPixel;
   Workspace& work = SharedWorkspace();
   uint8_t* planes[3];
+  int32_t filled = 0;  // the picture rows in the planes so far
+  bool floats = false;  // see OutputBytesAvx512
 
   Engine(const ConvKernel& kernel, double amp, ConvolutionLevel lev, int32_t width_, int32_t height, CpuForm cpu)
-      : w(width_), h(height), stride(width_ + 2 * kPad), width(ConvolutionSumWidth(kernel)), form(cpu),
+      : w(width_), h(height), stride(height + 2 * kPad), width(ConvolutionSumWidth(kernel)), form(cpu),
         amplitude(amp), level(lev) {
     for (int32_t r = 1; r <= KernelSide; ++r)
       for (int32_t c = 1; c <= KernelSide; ++c)
-        if (const int32_t k = kernel[CellNumber(c, r) - 1]) taps[tapCount++] = {(r - 1) * stride + (c - 1), k};
-    const size_t size = size_t(stride) * size_t(height + 2 * kPad) + kSlack;
-    const size_t row = size_t(width_) + kSlack;
+        if (const int32_t k = kernel[CellNumber(c, r) - 1]) taps[tapCount++] = {(c - 1) * stride + (r - 1), k, 0};
+    for (int32_t i = 0; i < tapCount; ++i)
+      if (i + 1 == tapCount || (taps[i + 1].k > 0) != (taps[i].k > 0)) taps[i].peak = taps[i].k > 0 ? 1 : -1;
+    // The range first: a double beyond the floats' range does not convert.
+    const double magnitude = std::fabs(amp);
+    floats = width == SumWidth::k16 && (amp == 0 || (magnitude >= 0x1p-20 && magnitude <= 0x1p20)) &&
+             double(float(amp)) == amp;
+    const size_t size = size_t(stride) * size_t(width_ + 2 * kPad) + kSlack;
+    const size_t chunk = size_t(kChunk) * kBand;
     for (int ch = 0; ch < 3; ++ch) {
       Reserve(work.planes[ch], size);
-      planes[ch] = work.planes[ch].data();
-      // The zero rows above and below; the zero columns go in with each row.
-      std::memset(planes[ch], 0, size_t(kPad) * size_t(stride));
-      std::memset(planes[ch] + size_t(height + kPad) * size_t(stride), 0, size_t(kPad) * size_t(stride) + kSlack);
-      Reserve(work.sums.t[ch], row);
-      Reserve(work.sums.hi[ch], row);
-      Reserve(work.sums.lo[ch], row);
-      Reserve(work.out[ch], row);
-      if (width == SumWidth::k64) Reserve(work.wide[ch], 3 * size_t(width_));
+      uint8_t* plane = work.planes[ch].data();
+      planes[ch] = plane;
+      // The zero columns each side, the zero samples above and below each
+      // column between them; the slack too, read by the last column's vectors.
+      std::memset(plane, 0, size_t(kPad) * size_t(stride));
+      std::memset(plane + size_t(width_ + kPad) * size_t(stride), 0, size_t(kPad) * size_t(stride) + kSlack);
+      for (int32_t x = 0; x < width_; ++x) {
+        uint8_t* column = plane + size_t(x + kPad) * size_t(stride);
+        column[0] = column[1] = column[height + 2] = column[height + 3] = 0;
+      }
+      Reserve(work.out[ch], chunk);
     }
-    Reserve(work.narrow, 3 * row);
-    Reserve(work.colours, row);
-    Reserve(work.hh, row);
-    Reserve(work.ss, row);
-    Reserve(work.ll, row);
+    Reserve(work.t, chunk);
+    Reserve(work.hi, chunk);
+    Reserve(work.lo, chunk);
+    if (width == SumWidth::k64) Reserve(work.wide, 3 * size_t(kBand));
+    Reserve(work.narrow, 3 * size_t(kBand));
+    Reserve(work.colours, chunk);
+    Reserve(work.hh, chunk);
+    Reserve(work.ss, chunk);
+    Reserve(work.ll, chunk);
   }
 
-  // Row y of MemImage into the planes, one record per column.
-  void FillPlaneRow(int32_t y) {
-    const PixelRec* in = &At(MemImage, 0, y);
-    const size_t at = size_t(y + kPad) * size_t(stride) + kPad;
-    uint8_t* r = planes[0] + at;
-    uint8_t* g = planes[1] + at;
-    uint8_t* b = planes[2] + at;
-    for (uint8_t* p : {r, g, b}) p[-2] = p[-1] = p[w] = p[w + 1] = 0;
+  // Picture rows filled .. last - 1 of MemImage into the planes, a column at
+  // a time.
+  void FillPlaneRows(int32_t last) {
+    const int32_t first = filled;
+    if (last <= first) return;
+    const int32_t rows = last - first;
+    const size_t at = size_t(kPad) * size_t(stride) + size_t(first + kPad);
     for (int32_t x = 0; x < w; ++x) {
-      const PixelRec& p = in[x * MaxSide];
-      __builtin_prefetch(&p + kAhead);
-      r[x] = p.r;
-      g[x] = p.g;
-      b[x] = p.b;
+      const PixelRec* in = &At(MemImage, x, first);
+      for (int32_t j = 0; j < rows + 3; j += 3) __builtin_prefetch(in + kColumnsAhead * MaxSide + j);
+      const size_t column = at + size_t(x) * size_t(stride);
+      uint8_t* __restrict r = planes[0] + column;
+      uint8_t* __restrict g = planes[1] + column;
+      uint8_t* __restrict b = planes[2] + column;
+#if defined(__x86_64__)
+      if (form >= CpuForm::kAvx512) {
+        FillColumnAvx512(in, rows, r, g, b);
+        continue;
+      }
+#endif
+      for (int32_t j = 0; j < rows; ++j) {
+        const PixelRec& p = in[j];
+        r[j] = p.r;
+        g[j] = p.g;
+        b[j] = p.b;
+      }
     }
+    filled = last;
   }
 
-  void ChannelSums(int ch, const uint8_t* base) {
-    int32_t* t = work.sums.t[ch].data();
-    int32_t* hi = work.sums.hi[ch].data();
-    int32_t* lo = work.sums.lo[ch].data();
-#if defined(__x86_64__)
-    if (form >= CpuForm::kAvx512) {
-      if (width == SumWidth::k16) return RowSums16Avx512(base, taps, tapCount, w, t, hi, lo);
-      if (width == SumWidth::k32) return RowSums32Avx512(base, taps, tapCount, w, t, hi, lo);
-    } else if (form >= CpuForm::kAvx2) {
-      if (width == SumWidth::k16) return RowSums16Avx2(base, taps, tapCount, w, t, hi, lo);
-      if (width == SumWidth::k32) return RowSums32Avx2(base, taps, tapCount, w, t, hi, lo);
-    }
-#endif
-    if (width == SumWidth::k16) {
-      // Sixteen-bit lanes here too: twice the lanes of the plain vector unit.
-      int16_t* t16 = work.narrow.data();
-      int16_t* hi16 = t16 + w;
-      int16_t* lo16 = hi16 + w;
-      RowSumsPlain<int16_t>(base, taps, tapCount, w, t16, hi16, lo16);
-      const int32_t n = w;
-      for (int32_t x = 0; x < n; ++x) {
-        t[x] = t16[x];
-        hi[x] = hi16[x];
-        lo[x] = lo16[x];
+  // Channel ch of a chunk's `columns` columns from column x0, band from row y0,
+  // into work.out[ch], kBand bytes a column (rows past the band's end hold
+  // what their lanes gave).
+  void ChunkBytes(int ch, int32_t x0, int32_t y0, int32_t columns, int32_t rows) {
+    const uint8_t* base = planes[ch] + size_t(x0) * size_t(stride) + size_t(y0);
+    const uint8_t* own = planes[ch] + size_t(x0 + kPad) * size_t(stride) + size_t(y0 + kPad);
+    int32_t* t = work.t.data();
+    int32_t* hi = work.hi.data();
+    int32_t* lo = work.lo.data();
+    uint8_t* out = work.out[ch].data();
+    if (width == SumWidth::k64) {
+      int64_t* t64 = work.wide.data();
+      for (int32_t c = 0; c < columns; ++c) {
+        const uint8_t* b = base + size_t(c) * size_t(stride);
+        const uint8_t* o = own + size_t(c) * size_t(stride);
+        ColumnSumsPlain<int64_t>(b, taps, tapCount, rows, t64, t64 + kBand, t64 + 2 * kBand);
+        for (int32_t j = 0; j < rows; ++j)
+          out[size_t(c) * kBand + size_t(j)] = ConvolvedByte(
+              {double(t64[j]), double(t64[2 * kBand + j]), double(t64[kBand + j])}, o[j], amplitude, level);
       }
       return;
     }
-    RowSumsPlain<int32_t>(base, taps, tapCount, w, t, hi, lo);
+#if defined(__x86_64__)
+    if (form >= CpuForm::kAvx512) {
+      if (width == SumWidth::k16) ColumnSums16Avx512(base, stride, taps, tapCount, columns, t, hi, lo);
+      else ColumnSums32Avx512(base, stride, taps, tapCount, columns, t, hi, lo);
+      return OutputBytesAvx512(t, hi, lo, own, stride, amplitude, level, columns, out, floats);
+    }
+    if (form >= CpuForm::kAvx2) {
+      if (width == SumWidth::k16) ColumnSums16Avx2(base, stride, taps, tapCount, columns, t, hi, lo);
+      else ColumnSums32Avx2(base, stride, taps, tapCount, columns, t, hi, lo);
+      return OutputBytesAvx2(t, hi, lo, own, stride, amplitude, level, columns, out);
+    }
+#endif
+    for (int32_t c = 0; c < columns; ++c) {
+      const uint8_t* b = base + size_t(c) * size_t(stride);
+      const size_t at = size_t(c) * kBand;
+      if (width == SumWidth::k16) {
+        // Sixteen-bit lanes here too: twice the lanes of the plain vector unit.
+        int16_t* t16 = work.narrow.data();
+        ColumnSumsPlain<int16_t>(b, taps, tapCount, rows, t16, t16 + kBand, t16 + 2 * kBand);
+        for (int32_t j = 0; j < rows; ++j) {
+          t[at + size_t(j)] = t16[j];
+          hi[at + size_t(j)] = t16[kBand + j];
+          lo[at + size_t(j)] = t16[2 * kBand + j];
+        }
+      } else {
+        ColumnSumsPlain<int32_t>(b, taps, tapCount, rows, t + at, hi + at, lo + at);
+      }
+      OutputBytesPlain(t + at, hi + at, lo + at, own + size_t(c) * size_t(stride), amplitude, level, rows,
+                       out + at);
+    }
   }
 
-  void ChannelBytes(int ch, const uint8_t* own, const PixelRec* ahead) {
-    const int32_t* t = work.sums.t[ch].data();
-    const int32_t* hi = work.sums.hi[ch].data();
-    const int32_t* lo = work.sums.lo[ch].data();
-    uint8_t* o = work.out[ch].data();
+  void StoreChunk(int32_t x0, int32_t y0, int32_t columns, int32_t rows) {
+    const uint32_t* colours = work.colours.data();
+    const int32_t *hh = work.hh.data(), *ss = work.ss.data(), *ll = work.ll.data();
+    PixelRec* column0 = &At(WorkImage, x0, y0);
 #if defined(__x86_64__)
-    if (form >= CpuForm::kAvx512) return OutputBytesAvx512(t, hi, lo, own, amplitude, level, w, o, ahead);
-    if (form >= CpuForm::kAvx2) return OutputBytesAvx2(t, hi, lo, own, amplitude, level, w, o);
+    if (form >= CpuForm::kAvx512) return StoreChunkAvx512(column0, colours, hh, ss, ll, columns, rows);
 #endif
-    OutputBytesPlain(t, hi, lo, own, amplitude, level, w, o);
+    for (int32_t c = 0; c < columns; ++c) {
+      PixelRec* p = column0 + size_t(c) * MaxSide;
+      for (int32_t j = 0; j < rows + 3; j += 3) __builtin_prefetch(p + kColumnsAhead * MaxSide + j, 1);
+      for (int32_t j = 0; j < rows; ++j) {
+        const size_t at = size_t(c) * kBand + size_t(j);
+        StoreRecord(p[j], colours[at], hh[at], ss[at], ll[at]);
+      }
+    }
   }
 
   void Row(int32_t y) {
-    if (w <= 0 || y >= h) return;
-    // Row y's window reads padded rows y .. y + 4, that is image rows up to y + 2.
-    if (y == 0)
-      for (int32_t r = 0; r < std::min(2, h); ++r) FillPlaneRow(r);
-    if (y + 2 < h) FillPlaneRow(y + 2);
-    for (int ch = 0; ch < 3; ++ch) {
-      const uint8_t* base = planes[ch] + size_t(y) * size_t(stride);
-      const uint8_t* own = planes[ch] + size_t(y + kPad) * size_t(stride) + kPad;
-      if (width == SumWidth::k64) {
-        int64_t* t = work.wide[ch].data();
-        RowSumsPlain<int64_t>(base, taps, tapCount, w, t, t + w, t + 2 * w);
-        for (int32_t x = 0; x < w; ++x)
-          work.out[ch][size_t(x)] = ConvolvedByte({double(t[x]), double(t[2 * w + x]), double(t[w + x])}, own[x],
-                                             amplitude, level);
-      } else {
-        ChannelSums(ch, base);
-        // The records the row after next reads, and those the next row writes.
-        const PixelRec* ahead = nullptr;
-        if (ch == 0 && y + 4 < h) ahead = &At(MemImage, 0, y + 4);
-        if (ch == 1 && y + 1 < h) ahead = &At(WorkImage, 0, y + 1);
-        ChannelBytes(ch, own, ahead);
-      }
+    if (w <= 0 || y >= h || y % kBand != 0) return;
+    const int32_t rows = std::min(kBand, h - y);
+    // Row y's window reads picture rows up to y + 2.
+    FillPlaneRows(std::min(y + rows + 2, h));
+    for (int32_t x0 = 0; x0 < w; x0 += kChunk) {
+      const int32_t columns = std::min(kChunk, w - x0);
+      for (int ch = 0; ch < 3; ++ch) ChunkBytes(ch, x0, y, columns, rows);
+      const uint8_t *r = work.out[0].data(), *g = work.out[1].data(), *b = work.out[2].data();
+      uint32_t* colours = work.colours.data();
+      // Lanes past the band's last row are worked too, and never stored; the
+      // plain form leaves them as they were.
+      const int32_t n = columns * kBand;
+      for (int32_t i = 0; i < n; ++i) colours[i] = ColourWord(r[i], g[i], b[i]);
+      RgbToHslRowAs(form, colours, n, work.hh.data(), work.ss.data(), work.ll.data());
+      StoreChunk(x0, y, columns, rows);
     }
-    const uint8_t *r = work.out[0].data(), *g = work.out[1].data(), *b = work.out[2].data();
-    uint32_t* colours = work.colours.data();
-    // A local count: the colour stores could otherwise alias the member.
-    const int32_t n = w;
-    for (int32_t x = 0; x < n; ++x) colours[x] = ColourWord(r[x], g[x], b[x]);
-    RgbToHslRow(colours, w, work.hh.data(), work.ss.data(), work.ll.data());
-    StoreColourRecords(&At(WorkImage, 0, y), colours, work.hh.data(), work.ss.data(), work.ll.data(), w);
   }
 };
 

@@ -306,15 +306,33 @@ std::vector<CpuForm> FormsHere() {
   return forms;
 }
 
+// Also that the spare bytes inside the extent and every record past its
+// last row and column are left as they were.
 void ExpectConvolution(const ConvKernel& kernel, double amplitude, int level, int w, int h) {
   NullHost host(w, h);
+  const auto mark = [](int x, int y) { return uint8_t(x * 7 + y * 3 + 1); };
+  const int right = std::min(w + 1, MaxSide), below = std::min(h + 1, MaxSide);
   for (const CpuForm form : FormsHere()) {
     SCOPED_TRACE(CpuFormName(form));
+    for (int x = 0; x < right; ++x)
+      for (int y = 0; y < below; ++y) {
+        PixelRec& p = At(WorkImage, x, y);
+        if (x == w || y == h) SetPixel(p, 1, 2, 3);
+        p.spare = mark(x, y);
+      }
     Convolve(host, kernel, amplitude, ConvolutionLevel(level), form);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
         ASSERT_NO_FATAL_FAILURE(ExpectRecord(x, y, NaiveConvolved(kernel, amplitude, level, x, y, w, h)));
+        ASSERT_EQ(At(WorkImage, x, y).spare, mark(x, y)) << x << "," << y;
       }
+    for (int x = 0; x < right; ++x)
+      for (int y = 0; y < below; ++y)
+        if (x == w || y == h) {
+          const PixelRec& p = At(WorkImage, x, y);
+          ASSERT_EQ(Get(WorkImage, x, y), (Rgb{1, 2, 3})) << x << "," << y;
+          ASSERT_EQ(p.spare, mark(x, y)) << x << "," << y;
+        }
   }
 }
 
@@ -399,6 +417,24 @@ TEST_F(Filters, ConvolutionOfAWholePicture) {
   FillRandom(650, 650, 2, rng);
   ASSERT_NO_FATAL_FAILURE(ExpectConvolution(Preset(26), 1.0, 1, 650, 650));
   ASSERT_NO_FATAL_FAILURE(ExpectConvolution(Preset(19), -2.0, 2, 650, 650));
+}
+
+// Amplitudes just off the round ones put many outputs a hair's breadth
+// from a half-integer, where a form that computes in narrower numbers must
+// fall back to the full steps; the round ones put them exactly on it.
+TEST_F(Filters, ConvolutionNextToTheRoundingTies) {
+  std::mt19937 rng(11);
+  const double amplitudes[] = {1.0 - 0x1p-24, 1.0 + 0x1p-23, 3.0 - 0x1p-22, 0.5, 1.5, 0x1p-20, -0x1p20, 0x1p-21};
+  for (int kind = 0; kind < 3; ++kind) {
+    FillRandom(41, 35, kind, rng);
+    for (const int preset : {6, 8, 17, 19, 23})
+      for (const int level : {1, 2})
+        for (const double amplitude : amplitudes) {
+          SCOPED_TRACE(testing::Message() << "kind " << kind << " preset " << preset << " level " << level
+                                          << " amp " << amplitude);
+          ASSERT_NO_FATAL_FAILURE(ExpectConvolution(Preset(preset), amplitude, level, 41, 35));
+        }
+  }
 }
 
 TEST_F(Filters, ConvolutionCases) {
