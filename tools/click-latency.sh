@@ -13,7 +13,10 @@
 #
 # BUTTON is one of: neg ("Nég."), hue72 ("nCubes H" 72), ny, nhsl, cube1,
 # cube32, sat2, light2, lighten, median11 ("Médian Cut" 11); or X,Y, a point in window pixels; or undo,
-# which times Ctrl+Z undoing a "Nég." clicked before each press.
+# which times Ctrl+Z undoing a "Nég." clicked before each press; or diagram1,
+# diagram2, diagram3, which open the menu "&Diagramme de chromaticité" with
+# Alt+D and time the key of its entry ("&CIE 1931", "C&IE sRGB D50",
+# "CI&E sRGB D65") to the diagram on screen.
 # CLICKS defaults to 20, PROGRAM to build/src/quorvel (built if missing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -57,6 +60,9 @@ case "$button" in
   lighten) at=(896 424) ;;  # "Eclaircissement"
   median11) at=(930 363) ;; # "Médian Cut" 11
   undo) at=(key:ctrl+z 0) ;;
+  diagram1) at=(key:alt+d\>c 0) ;;
+  diagram2) at=(key:alt+d\>i 0) ;;
+  diagram3) at=(key:alt+d\>e 0) ;;
   *,*) at=("${button%,*}" "${button#*,}") ;;
   *) echo "click-latency: unknown button $button" >&2; exit 2 ;;
 esac

@@ -16,8 +16,12 @@
  * BX may instead be a key with its modifiers, as "key:ctrl+z" or
  * "key:ctrl+shift+z" (BY is then ignored): the key is timed, and the
  * "recall" button makes the state the key changes (for an undo, an
- * operation whose step the key undoes). The recall is clicked once before
- * the picture is first read, which for the usual recall changes nothing.
+ * operation whose step the key undoes). Keys before the timed one, each
+ * followed by ">", are pressed untimed first, with a pause after each: for a
+ * menu entry, "key:alt+d>e" opens the menu "&D..." and times its entry
+ * "...&E...". The row watched is then one that the open menu leaves as it
+ * was. The recall is clicked once before the picture is first read, which
+ * for the usual recall changes nothing.
  * Prints one line per click and a summary: median, min, max, 10th and 90th
  * percentiles, in milliseconds. */
 #define _POSIX_C_SOURCE 200809L
@@ -91,37 +95,71 @@ static void MoveTo(Window win, int x, int y) {
   XFlush(dpy);
 }
 
-/* The timed key, when it is one: its keycode and its modifiers' keycodes. */
-static KeyCode timedKey = 0;
-static KeyCode timedModifiers[2];
-static int timedModifierCount = 0;
+/* A key with its modifiers' keycodes; the timed key is the last of the
+ * keys, those before it open what it acts in. */
+typedef struct {
+  KeyCode key;
+  KeyCode modifiers[3];
+  int modifierCount;
+} Key;
+enum { kMaxKeys = 4 };
+static Key keys[kMaxKeys];
+static int keyCount = 0;
 
-static int ParseKey(const char* keys) {
-  char copy[64];
-  snprintf(copy, sizeof copy, "%s", keys);
-  for (char* part = strtok(copy, "+"); part; part = strtok(NULL, "+")) {
-    KeySym sym = NoSymbol;
-    if (strcmp(part, "ctrl") == 0 || strcmp(part, "shift") == 0) {
-      if (timedModifierCount == 2) return 0;
-      timedModifiers[timedModifierCount++] =
-          XKeysymToKeycode(dpy, strcmp(part, "ctrl") == 0 ? XK_Control_L : XK_Shift_L);
+static int ParseOneKey(char* text, Key* out) {
+  out->key = 0;
+  out->modifierCount = 0;
+  char* save = NULL;
+  for (char* part = strtok_r(text, "+", &save); part; part = strtok_r(NULL, "+", &save)) {
+    KeySym modifier = NoSymbol;
+    if (strcmp(part, "ctrl") == 0) modifier = XK_Control_L;
+    if (strcmp(part, "shift") == 0) modifier = XK_Shift_L;
+    if (strcmp(part, "alt") == 0) modifier = XK_Alt_L;
+    if (modifier != NoSymbol) {
+      if (out->modifierCount == 3) return 0;
+      out->modifiers[out->modifierCount++] = XKeysymToKeycode(dpy, modifier);
       continue;
     }
-    sym = XStringToKeysym(part);
+    const KeySym sym = XStringToKeysym(part);
     if (sym == NoSymbol) return 0;
-    timedKey = XKeysymToKeycode(dpy, sym);
+    out->key = XKeysymToKeycode(dpy, sym);
   }
-  return timedKey != 0;
+  return out->key != 0;
 }
 
-static void PressKey(Window win) {
-  XSetInputFocus(dpy, win, RevertToParent, CurrentTime);
-  for (int i = 0; i < timedModifierCount; ++i) XTestFakeKeyEvent(dpy, timedModifiers[i], True, CurrentTime);
-  XTestFakeKeyEvent(dpy, timedKey, True, CurrentTime);
-  XTestFakeKeyEvent(dpy, timedKey, False, CurrentTime);
-  for (int i = timedModifierCount - 1; i >= 0; --i)
-    XTestFakeKeyEvent(dpy, timedModifiers[i], False, CurrentTime);
+static int ParseKeys(const char* text) {
+  char copy[128];
+  snprintf(copy, sizeof copy, "%s", text);
+  char* save = NULL;
+  for (char* part = strtok_r(copy, ">", &save); part; part = strtok_r(NULL, ">", &save)) {
+    if (keyCount == kMaxKeys || !ParseOneKey(part, &keys[keyCount])) return 0;
+    ++keyCount;
+  }
+  return keyCount > 0;
+}
+
+static void PressOneKey(const Key* k) {
+  for (int i = 0; i < k->modifierCount; ++i) XTestFakeKeyEvent(dpy, k->modifiers[i], True, CurrentTime);
+  XTestFakeKeyEvent(dpy, k->key, True, CurrentTime);
+  XTestFakeKeyEvent(dpy, k->key, False, CurrentTime);
+  for (int i = k->modifierCount - 1; i >= 0; --i) XTestFakeKeyEvent(dpy, k->modifiers[i], False, CurrentTime);
   XFlush(dpy);
+}
+
+/* The keys before the timed one, each left time to open what it opens.
+ * The focus is set before the first only: a menu then holds the keyboard. */
+static void PressLeadingKeys(Window win) {
+  XSetInputFocus(dpy, win, RevertToParent, CurrentTime);
+  for (int i = 0; i + 1 < keyCount; ++i) {
+    PressOneKey(&keys[i]);
+    XSync(dpy, False);
+    SleepMs(300);
+  }
+}
+
+static void PressTimedKey(Window win) {
+  if (keyCount == 1) XSetInputFocus(dpy, win, RevertToParent, CurrentTime);
+  PressOneKey(&keys[keyCount - 1]);
 }
 
 static void Click(void) {
@@ -242,7 +280,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "click_latency: no window titled \"%s\"\n", title);
     return 1;
   }
-  if (keyMode && !ParseKey(argv[2] + 4)) {
+  if (keyMode && !ParseKeys(argv[2] + 4)) {
     fprintf(stderr, "click_latency: unknown key %s\n", argv[2] + 4);
     return 2;
   }
@@ -253,10 +291,12 @@ int main(int argc, char** argv) {
 
   /* The picture before and after one untimed click: the first row that
    * changes is the row to watch. */
-  static unsigned int before[kPicH][kPicW], after[kPicW];
+  static unsigned int before[kPicH][kPicW], opened[kPicH][kPicW], after[kPicW];
   for (int y = 0; y < kPicH; ++y) ReadRow(win, kPicY + y, before[y]);
   if (keyMode) {
-    PressKey(win);
+    PressLeadingKeys(win);
+    for (int y = 0; y < kPicH; ++y) ReadRow(win, kPicY + y, opened[y]);
+    PressTimedKey(win);
   } else {
     MoveTo(win, bx, by);
     SleepMs(200);
@@ -266,7 +306,7 @@ int main(int argc, char** argv) {
   int watch = -1;
   for (int y = 0; y < kPicH && watch < 0; ++y) {
     ReadRow(win, kPicY + y, after);
-    if (RowsDiffer(after, before[y])) watch = y;
+    if (RowsDiffer(after, before[y]) && (!keyMode || !RowsDiffer(opened[y], before[y]))) watch = y;
   }
   if (watch < 0) {
     fprintf(stderr, "click_latency: the click changed no pixel of the picture\n");
@@ -288,11 +328,12 @@ int main(int argc, char** argv) {
     }
     SleepMs(300);
     if (!keyMode) MoveTo(win, bx, by);
+    if (keyMode) PressLeadingKeys(win);
     SleepMs(300);
     XSync(dpy, False);
     const double t0 = NowMs();
     if (keyMode)
-      PressKey(win);
+      PressTimedKey(win);
     else
       Click();
     const double t1 = WaitRow(win, wy, base, 1, 5000);

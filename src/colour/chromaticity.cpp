@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <thread>
+#include <utility>
 #include <vector>
 
-#include <sched.h>
-
+#include "colour/crew.h"
 #include "colour/round.h"
 
 namespace {
@@ -146,81 +146,161 @@ void PlotChromaticityPlane(int32_t kind, int32_t g, uint32_t* words, int32_t wd,
   PlotChromaticityPlane(kind, g, words, wd, hd, ActiveCpuForm());
 }
 
-// The planes shared out: each plane's B = 0 .. 255 cut into one run of
-// values per thread, every thread writing into its own surface the place of
-// each triple in the plotting order, (G, B, R) read as one number, plus one
-// (0: nothing landed there). A thread's triples come in that order, so its
-// surface keeps the latest of its own; the latest of all, the one the single
-// loop leaves, is the largest over the surfaces. The threads go through the
-// planes at their own pace, without waiting on one another.
-struct SharedPlanes::Progress {
-  alignas(64) std::atomic<int32_t> planes{0};  // planes finished
-};
+namespace {
 
+// The per-pixel merge of the threads' keys into the surface, written once
+// and compiled for each form: integer steps only, so every form writes the
+// same words. A key is the triple's place in the plotting order plus one
+// (G << 16 | B << 8 | R, plus one); the largest over the threads is the
+// single loop's last writer, 0 leaves the surface's word.
+__attribute__((always_inline)) inline void MergeKeys(const uint32_t* const* keys, int32_t threads, uint32_t* words,
+                                                     size_t from, size_t to) {
+  constexpr size_t kBlock = 1024;
+  uint32_t latest[kBlock];
+  for (size_t at = from; at < to; at += kBlock) {
+    const size_t n = std::min(kBlock, to - at);
+    const uint32_t* first = keys[0] + at;
+    for (size_t i = 0; i < n; ++i) latest[i] = first[i];
+    for (int32_t t = 1; t < threads; ++t) {
+      const uint32_t* own = keys[t] + at;
+      for (size_t i = 0; i < n; ++i) latest[i] = std::max(latest[i], own[i]);
+    }
+    uint32_t* out = words + at;
+    for (size_t i = 0; i < n; ++i) {
+      const uint32_t key = latest[i] - 1u;  // G << 16 | B << 8 | R when latest is not 0
+      const uint32_t colour = (key & 0xFFu) | (key >> 16 & 0xFFu) << 8 | (key >> 8 & 0xFFu) << 16;
+      out[i] = latest[i] == 0 ? out[i] : colour;
+    }
+  }
+}
+
+using MergeFn = void (*)(const uint32_t* const*, int32_t, uint32_t*, size_t, size_t);
+
+void MergeKeysPlain(const uint32_t* const* keys, int32_t threads, uint32_t* words, size_t from, size_t to) {
+  MergeKeys(keys, threads, words, from, to);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void MergeKeysAvx2(const uint32_t* const* keys, int32_t threads, uint32_t* words,
+                                                   size_t from, size_t to) {
+  MergeKeys(keys, threads, words, from, to);
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512dq"))) void MergeKeysAvx512(const uint32_t* const* keys,
+                                                                                  int32_t threads, uint32_t* words,
+                                                                                  size_t from, size_t to) {
+  MergeKeys(keys, threads, words, from, to);
+}
+#endif
+
+MergeFn MergeForm(CpuForm form) {
+  form = std::min(form, MachineCpuForm());
+#if defined(__x86_64__)
+  if (form >= CpuForm::kAvx512) return MergeKeysAvx512;
+  if (form >= CpuForm::kAvx2) return MergeKeysAvx2;
+#endif
+  return MergeKeysPlain;
+}
+
+// The threads' surfaces of keys, kept from one diagram to the next: their
+// pages stay mapped, and each thread clears its own as it starts.
+std::vector<std::vector<uint32_t>>& KeySurfaces() {
+  static std::vector<std::vector<uint32_t>> keys;
+  return keys;
+}
+
+}  // namespace
+
+// The planes shared out in slices of B values, taken in the plotting order
+// from one counter by whichever thread is free, so that a thread the
+// processor holds back delays no other. Every thread writes into its own
+// surface the key of each triple it plots (see MergeKeys); the slices a
+// thread takes come in the plotting order, so its surface keeps the latest
+// of its own, and the latest of all is the largest over the surfaces. Once
+// the window thread has seen the last plane, it and the threads merge the
+// surfaces into the diagram, in bands of rows.
 SharedPlanes::SharedPlanes(int32_t kind, int32_t wd, int32_t hd, int32_t threads)
-    : kind_(kind), wd_(wd), hd_(hd), threads_(std::clamp(threads, 1, 256)), progress_(size_t(threads_)) {
+    : kind_(kind), wd_(wd), hd_(hd), threads_(std::clamp(threads, 1, 256)), planeSlices_(256) {
   const ChromaticityKind* row = KindRow(kind);
   if (!row || wd <= 0 || hd <= 0) {
     threads_ = 0;
     return;
   }
-  const size_t size = size_t(wd) * size_t(hd);
-  static std::vector<std::vector<uint32_t>> keys;
+  std::vector<std::vector<uint32_t>>& keys = KeySurfaces();
   if (keys.size() < size_t(threads_)) keys.resize(size_t(threads_));
-  for (int32_t t = 0; t < threads_; ++t) keys[size_t(t)].assign(size, 0);
-  keys_ = &keys;
+  keys_.resize(size_t(threads_));
+  for (int32_t t = 0; t < threads_; ++t) keys_[size_t(t)] = &keys[size_t(t)];
+  const size_t size = size_t(wd) * size_t(hd);
+  bands_ = int32_t((size + kBandWords - 1) / kBandWords);
   const PlaneFn plane = PlaneForm(ActiveCpuForm());
-  for (int32_t t = 0; t < threads_; ++t)
-    workers_.emplace_back([this, row, plane, t] {
-      const int32_t b0 = 256 * t / threads_, b1 = 256 * (t + 1) / threads_;
-      std::atomic<int32_t>& done = progress_[size_t(t)].planes;
-      for (int32_t g = 0; g < 256 && !cancel_.load(std::memory_order_relaxed); ++g) {
-        plane(row->m, g, b0, b1, true, (*keys_)[size_t(t)].data(), wd_, hd_);
-        done.store(g + 1, std::memory_order_release);
-        done.notify_all();
+  auto work = [this, row, plane, size](int32_t t) {
+      std::vector<uint32_t>& own = *keys_[size_t(t)];
+      own.assign(size, 0);
+      cleared_.Add(1);
+      for (;;) {
+        if (cancel_.load(std::memory_order_relaxed)) return;
+        const int32_t slice = nextSlice_.fetch_add(1, std::memory_order_relaxed);
+        if (slice >= 256 * kSlicesPerPlane) break;
+        const int32_t g = slice / kSlicesPerPlane, part = slice % kSlicesPerPlane;
+        plane(row->m, g, 256 * part / kSlicesPerPlane, 256 * (part + 1) / kSlicesPerPlane, true, own.data(), wd_,
+              hd_);
+        planeSlices_[size_t(g)].Add(1);
       }
-    });
+      merge_.WaitWhile(kMergeWaiting);
+      if (merge_.Load() == kMergeGo) MergeBands();
+  };
+  workers_.Start(threads_, work);
 }
 
 SharedPlanes::~SharedPlanes() { Stop(); }
 
 void SharedPlanes::Stop() {
   cancel_ = true;
-  for (std::thread& w : workers_) w.join();
-  workers_.clear();
+  if (merge_.Load() == kMergeWaiting) merge_.Store(kMergeCancelled);
+  workers_.Finish();
 }
 
 void SharedPlanes::WaitForPlane(int32_t g) {
   if (threads_ == 0) return;
-  for (Progress& p : progress_)
-    for (int32_t seen = p.planes.load(std::memory_order_acquire); seen <= g;
-         seen = p.planes.load(std::memory_order_acquire))
-      p.planes.wait(seen, std::memory_order_acquire);
+  planeSlices_[size_t(g)].WaitUntilAtLeast(kSlicesPerPlane);
+}
+
+void SharedPlanes::MergeBands() {
+  const MergeFn merge = MergeForm(ActiveCpuForm());
+  std::vector<const uint32_t*> keys(keys_.size());
+  for (size_t t = 0; t < keys_.size(); ++t) keys[t] = keys_[t]->data();
+  const size_t size = size_t(wd_) * size_t(hd_);
+  for (;;) {
+    const int32_t band = nextBand_.fetch_add(1, std::memory_order_relaxed);
+    if (band >= bands_) return;
+    const size_t from = size_t(band) * kBandWords;
+    merge(keys.data(), threads_, mergeInto_, from, std::min(size, from + kBandWords));
+    bandsDone_.Add(1);
+  }
 }
 
 void SharedPlanes::Finish(int32_t planes, uint32_t* words) {
-  Stop();
-  if (threads_ == 0) return;
+  if (threads_ == 0) {
+    Stop();
+    return;
+  }
   // A diagram stopped early (the window closing) must show planes
   // 0 .. planes - 1 only, which the threads' surfaces, further on by then,
   // no longer tell: those planes are drawn again on this thread.
   if (planes < 256) {
+    Stop();
     for (int32_t p = 0; p < planes; ++p) PlotChromaticityPlane(kind_, p, words, wd_, hd_);
     return;
   }
-  const size_t size = size_t(wd_) * size_t(hd_);
-  for (size_t i = 0; i < size; ++i) {
-    uint32_t key = 0;
-    for (int32_t t = 0; t < threads_; ++t) key = std::max(key, (*keys_)[size_t(t)][i]);
-    if (key == 0) continue;
-    --key;  // G << 16 | B << 8 | R
-    words[i] = (key & 0xFFu) | ((key >> 16) << 8) | (((key >> 8) & 0xFFu) << 16);
-  }
+  for (int32_t g = 0; g < 256; ++g) WaitForPlane(g);
+  // Every surface must be cleared before it is read, even one whose
+  // thread started too late to take a slice.
+  cleared_.WaitUntilAtLeast(threads_);
+  mergeInto_ = words;
+  merge_.Store(kMergeGo);
+  MergeBands();
+  bandsDone_.WaitUntilAtLeast(bands_);
+  Stop();
 }
 
-int32_t DiagramThreads() {
-  cpu_set_t set;
-  int32_t cpus = 1;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = CPU_COUNT(&set);
-  return std::clamp(cpus, 1, 4);
-}
+int32_t DiagramThreads() { return CrewSize(); }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "colour/cpu_form.h"
+#include "colour/crew.h"
 
 struct ChromaticityKind {
   const char* menuItem;
@@ -72,11 +73,13 @@ void PlotChromaticityPlane(int32_t kind, int32_t g, uint32_t* words, int32_t wd,
 void PlotChromaticityPlane(int32_t kind, int32_t g, uint32_t* words, int32_t wd, int32_t hd, CpuForm form);
 
 // Planes 0 .. 255 shared among threads, with the pixels of the single loop.
-// The threads start at once and go through the planes at their own pace;
-// WaitForPlane(g) returns once every thread has plotted plane G, and
+// The threads start at once and go through the planes in slices, each at
+// its own pace; WaitForPlane(g) returns once plane G is plotted, and
 // Finish(planes, words) writes into the caller's surface what the single
 // loop leaves after planes 0 .. planes - 1 (all 256, or fewer when the plot
-// was stopped). For an unknown kind or an empty surface nothing runs.
+// was stopped). The caller's surface is read and written only by Finish, so
+// it may be drawn while the threads plot. For an unknown kind or an empty
+// surface nothing runs.
 class SharedPlanes {
  public:
   SharedPlanes(int32_t kind, int32_t wd, int32_t hd, int32_t threads);
@@ -88,16 +91,25 @@ class SharedPlanes {
   void Finish(int32_t planes, uint32_t* words);
 
  private:
-  struct Progress;
+  static constexpr int32_t kSlicesPerPlane = 4;
+  static constexpr size_t kBandWords = 16384;
+  enum : int32_t { kMergeWaiting, kMergeGo, kMergeCancelled };
+  void MergeBands();
   void Stop();
 
   int32_t kind_, wd_, hd_, threads_;
-  std::vector<Progress> progress_;
-  std::vector<std::vector<uint32_t>>* keys_ = nullptr;
+  int32_t bands_ = 0;
+  std::vector<std::vector<uint32_t>*> keys_;
+  std::vector<WaitCounter> planeSlices_;  // slices of each plane plotted
+  alignas(64) std::atomic<int32_t> nextSlice_{0};
+  alignas(64) WaitCounter cleared_;  // threads whose surface is cleared
+  alignas(64) WaitCounter merge_;    // kMergeWaiting, then kMergeGo or kMergeCancelled
+  uint32_t* mergeInto_ = nullptr;
+  alignas(64) std::atomic<int32_t> nextBand_{0};
+  alignas(64) WaitCounter bandsDone_;
   std::atomic<bool> cancel_{false};
-  std::vector<std::thread> workers_;
+  CrewRun workers_;
 };
 
-// How many threads a diagram takes: the processors this program may run on,
-// up to four.
+// How many threads a diagram takes: the crew's size.
 int32_t DiagramThreads();

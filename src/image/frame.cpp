@@ -1,6 +1,11 @@
 // The frame every image operation runs in, and the 42-cell progress.
 #include "image/frame.h"
 
+#include <algorithm>
+#include <atomic>
+#include <memory>
+
+#include "colour/crew.h"
 #include "colour/round.h"
 #include "image/pixel.h"
 
@@ -39,6 +44,60 @@ void ProgressStart(FrameHost& host) {
   }
 }
 
+namespace {
+
+// The rows of a job computed on the crew, in bands of rows taken in order
+// from one counter: a band's rows are neighbours in every column of the
+// buffers, so the threads share no cache line but at a band's edges, and
+// the rows come done close to the order the frame takes them in. The
+// threads keep within kAhead rows of the row the frame has reached, so that
+// a job stopped part way (the program closing) leaves the rest of WorkImage
+// as it was.
+class CrewRows {
+ public:
+  static constexpr int32_t kBand = 16;
+  static constexpr int32_t kAhead = 128;
+
+  CrewRows(FrameJob& job, int32_t rows, int32_t threads) : job_(job), rows_(std::min(rows, MaxSide)) {
+    run_.Start(threads, [this](int32_t) {
+      for (;;) {
+        if (cancel_.load(std::memory_order_relaxed)) return;
+        const int32_t y0 = next_.fetch_add(kBand, std::memory_order_relaxed);
+        if (y0 >= rows_) return;
+        reached_.WaitUntilAtLeast(y0 - kAhead + 1);
+        if (cancel_.load(std::memory_order_relaxed)) return;
+        for (int32_t y = y0; y < std::min(rows_, y0 + kBand); ++y) {
+          job_.Row(y);
+          done_[y].Store(1);
+        }
+      }
+    });
+  }
+  ~CrewRows() { Stop(); }
+
+  void WaitForRow(int32_t y) { done_[y].WaitWhile(0); }
+  // The frame has taken rows 0 .. y - 1.
+  void Reached(int32_t y) {
+    reached_.Store(y);
+  }
+  void Stop() {
+    cancel_.store(true, std::memory_order_relaxed);
+    Reached(rows_ + kAhead);
+    run_.Finish();
+  }
+
+ private:
+  FrameJob& job_;
+  int32_t rows_;
+  alignas(64) std::atomic<int32_t> next_{0};
+  alignas(64) WaitCounter reached_;
+  std::atomic<bool> cancel_{false};
+  WaitCounter done_[MaxSide];
+  CrewRun run_;
+};
+
+}  // namespace
+
 JobEnd RunJob(FrameHost& host, FrameJob& job, const JobPolicy& policy) {
   if (policy.lockControls) host.SetControlsEnabled(false);
   const int32_t w = host.ImageWidth();
@@ -51,17 +110,25 @@ JobEnd RunJob(FrameHost& host, FrameJob& job, const JobPolicy& policy) {
   const int32_t total = extent.rows - policy.progressRowsLess;
   int32_t y = 0;
   bool stopped = false;
+  const int32_t threads = policy.rowsFinal && extent.rows <= MaxSide ? host.RowThreads() : 1;
+  std::unique_ptr<CrewRows> crew;
+  if (threads > 1 && extent.rows > CrewRows::kBand) crew = std::make_unique<CrewRows>(job, extent.rows, threads);
   while (y < extent.rows) {
     // The row's one event pump follows its work, so the new cell shows with it.
     if (policy.showProgress && total > 0) PaintProgressCell(host, CellTone::Coloured, total, y);
-    job.Row(y);
+    if (crew)
+      crew->WaitForRow(y);
+    else
+      job.Row(y);
     if (policy.rowsFinal) host.RowFinished(y, extent.columns);
     ++y;
+    if (crew && y % CrewRows::kBand == 0) crew->Reached(y);
     if (policy.eventsEveryRow && !host.ProcessEvents()) {
       stopped = y < extent.rows;
       break;
     }
   }
+  if (crew) crew->Stop();
   job.End(y);
   // A program closing shows nothing more: what the rows wrote stays in the buffers.
   if (policy.paintWork && !stopped) host.PaintWorkImage(extent.columns, extent.rows);

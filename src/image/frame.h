@@ -7,7 +7,9 @@
 //   3 progress cells back to cream    7 paint WorkImage over the job's extent
 //   4 show the progress window        8 hide the progress window, unlock
 //
-// A job stopped early (the program closing) is not painted.
+// A job stopped early (the program closing) is not painted; per-pixel rows
+// computed a little ahead of the frame on other threads then stay in
+// WorkImage unseen, and the rows further on are left as they were.
 //
 // Events are handled only here, once per row, and the frame is the one place
 // that hears the stop signal: the host's ProcessEvents returning false (the
@@ -35,6 +37,12 @@ class FrameHost : public EventPump {
   // host may take its colour words for the painting now, while they are in
   // the cache, rather than read all 650 columns again once the rows end.
   virtual void RowFinished(int32_t /*y*/, int32_t /*w*/) {}
+  // How many threads may compute the rows of a job whose rows are final
+  // (see JobPolicy::rowsFinal): with more than one, the rows are computed
+  // on the core's crew while this thread takes them in order, with the
+  // same cells, the same event pumps and the same pixels. Nothing else may
+  // then touch the buffers from the event pumps: true under a command.
+  virtual int32_t RowThreads() { return 1; }
 
  protected:
   ~FrameHost() = default;
@@ -123,8 +131,9 @@ struct JobPolicy {
   bool eventsEveryRow = true;    // one event pump after every row
   bool paintWork = true;         // step 7
   // Each row writes its own row of WorkImage from MemImage and nothing
-  // else, so that once computed it does not change before the painting:
-  // true of the per-pixel operations, not of the in-place filters.
+  // else, so that once computed it does not change before the painting and
+  // rows may be computed side by side: true of the per-pixel operations,
+  // not of the in-place filters.
   bool rowsFinal = false;
 };
 // The per-pixel operations.

@@ -12,8 +12,10 @@ JobExtent ChromaticityPlanes::Begin(int32_t w, int32_t h) {
   hd_ = h - 1;
   words_.clear();
   if (wd_ > 0 && hd_ > 0) {
-    StartSurface(words_, wd_, hd_);
+    // The threads plot into surfaces of their own: the starting surface is
+    // drawn here while they do.
     if (threads_ > 1) shared_ = std::make_unique<SharedPlanes>(kind_, wd_, hd_, threads_);
+    StartSurface(words_, wd_, hd_);
   } else {
     wd_ = hd_ = 0;
   }

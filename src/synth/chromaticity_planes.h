@@ -1,8 +1,9 @@
 // The chromaticity diagram as a job: planes G = 0 .. 255 are its rows, over a
 // surface of (W - 1) x (H - 1) words that starts white with the spectral
-// locus. With more than one thread the planes are shared out (SharedPlanes)
-// and each row waits for its plane; the progress and the events stay on the
-// frame's thread, and the pixels are those of the single loop. Runs under
+// locus. With more than one thread the planes are shared out (SharedPlanes),
+// the surface is drawn while they plot, and each row waits for its plane;
+// the progress and the events stay on the frame's thread, and the pixels
+// are those of the single loop. Runs under
 // DiagramPlanes: the image buffers are left as they were, and what the plot
 // drew is handed to Show.
 #pragma once

@@ -1,8 +1,10 @@
 // The operation frame's order of calls, its progress cells and its events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -51,8 +53,10 @@ class RecordingHost final : public FrameHost {
     finished.push_back(y);
     finishedW = w;
   }
+  int32_t RowThreads() override { return threads; }
   void Log(const char* what) { log.push_back(what); }
 
+  int32_t threads = 1;
   std::vector<const char*> log;
   std::vector<int> finished;
   int finishedW = -1;
@@ -209,7 +213,8 @@ TEST(Frame, NothingAllocatesPerPixelOrRow) {
 
 class StoppingHost final : public FrameHost {
  public:
-  bool ProcessEvents() override { return ++pumps < 5; }
+  // 42 pumps of the progress start, then the fifth row's pump says closing.
+  bool ProcessEvents() override { return ++pumps < 47; }
   void SetControlsEnabled(bool e) override { enabled = e; }
   int32_t ImageWidth() override { return 1; }
   int32_t ImageHeight() override { return 100; }
@@ -228,6 +233,74 @@ TEST(Frame, ClosingEndsTheLoopAndStillUnlocks) {
   EXPECT_LT(rows, 100);
   EXPECT_FALSE(host.painted);  // the program is closing: nothing more is shown
   EXPECT_TRUE(host.enabled);
+}
+
+// Per-pixel rows computed on the crew: the same calls in the same order, the
+// same pixels, whatever the number of threads and the picture's height
+// (under a band of rows the frame runs them itself); closing part way still
+// ends the loop after the current row.
+TEST(Frame, RowsOnTheCrewMatchOneThread) {
+  for (int32_t i = 0; i < BufferSize; ++i) {
+    PixelRec& p = MemImage[i];
+    p.r = uint8_t(i * 7);
+    p.g = uint8_t(i >> 3);
+    p.b = uint8_t(i * 13 >> 5);
+  }
+  const auto row = [](int32_t y, int32_t w) {
+    for (int32_t x = 0; x < w; ++x) {
+      const PixelRec& from = At(MemImage, x, y);
+      PixelRec& to = At(WorkImage, x, y);
+      SetPixel(to, uint8_t(255 - from.r), uint8_t(from.g ^ uint8_t(y)), uint8_t(from.b + x));
+    }
+  };
+  struct Size {
+    int w, h;
+  } sizes[] = {{650, 650}, {300, 17}, {40, 16}, {7, 3}, {1, 650}};
+  for (const Size& size : sizes) {
+    std::fill(std::begin(WorkImage), std::end(WorkImage), PixelRec{});
+    RecordingHost one(size.w, size.h);
+    RunRows(one, row, PerPixelRows);
+    const std::vector<PixelRec> single(std::begin(WorkImage), std::end(WorkImage));
+    for (const int32_t threads : {2, 3, 4}) {
+      SCOPED_TRACE(testing::Message() << size.w << " x " << size.h << ", " << threads << " threads");
+      std::fill(std::begin(WorkImage), std::end(WorkImage), PixelRec{});
+      RecordingHost host(size.w, size.h);
+      host.threads = threads;
+      EXPECT_EQ(RunRows(host, row, PerPixelRows), JobEnd::Done);
+      EXPECT_EQ(host.log, one.log);
+      EXPECT_EQ(host.finished, one.finished);
+      size_t differ = 0;
+      for (int32_t i = 0; i < BufferSize; ++i)
+        differ += std::memcmp(&WorkImage[i], &single[size_t(i)], sizeof(PixelRec)) != 0;
+      EXPECT_EQ(differ, 0u);
+    }
+  }
+  // The filters write in place: their rows stay on the frame's thread.
+  RecordingHost filter(650, 650);
+  filter.threads = 4;
+  std::vector<int32_t> order;
+  RunRows(filter, [&order](int32_t y, int32_t) { order.push_back(y); }, FilterRows);
+  ASSERT_EQ(order.size(), 650u);
+  for (int32_t y = 0; y < 650; ++y) EXPECT_EQ(order[size_t(y)], y);
+}
+
+class CrewStoppingHost final : public PumpHost {
+ public:
+  CrewStoppingHost() : PumpHost(nullptr, 650, 650) {}
+  // 42 pumps of the progress start, then the fifth row's pump says closing.
+  bool ProcessEvents() override { return ++pumps < 47; }
+  int32_t RowThreads() override { return 4; }
+  int pumps = 0;
+};
+
+TEST(Frame, ClosingStopsTheCrewRows) {
+  CrewStoppingHost host;
+  std::atomic<int> rows{0};
+  EXPECT_EQ(RunRows(host, [&](int, int) { ++rows; }, PerPixelRows), JobEnd::Stopped);
+  EXPECT_EQ(host.pumps, 47);
+  // The threads keep within 128 rows of the frame, which took five.
+  EXPECT_GE(rows.load(), 5);
+  EXPECT_LE(rows.load(), 128);
 }
 
 }  // namespace

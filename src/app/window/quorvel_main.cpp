@@ -26,6 +26,7 @@
 #include "app/start_picture_job.h"
 #include "app/settings.h"
 #include "synth/window/chromaticity_diagram.h"
+#include "colour/crew.h"
 #include "colour/window/quorvel_convert.h"
 #include "filters/window/filter_groups.h"
 #include "filters/window/kernel_panel.h"
@@ -241,6 +242,9 @@ JobEnd TWdMain::CaptureImage() {
 }
 
 void TWdMain::RowFinished(int32_t y, int32_t w) { painter_->RowFinished(y, w); }
+
+// Under a command no other can reach the buffers from the rows' event pumps.
+int32_t TWdMain::RowThreads() { return CommandGuard::Running() ? CrewSize() : 1; }
 
 void TWdMain::PaintBuffer(int32_t w, int32_t h) { painter_->Paint(w, h); }
 

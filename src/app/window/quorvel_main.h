@@ -51,6 +51,7 @@ class TWdMain : public QMainWindow, public FrameHost, public ImageCommands {
   void HideProgress() override;
   void PaintWorkImage(int32_t w, int32_t h) override { PaintBuffer(w, h); }
   void RowFinished(int32_t y, int32_t w) override;
+  int32_t RowThreads() override;
 
   // The commands panels call.
   FrameHost& Frame() override { return *this; }

@@ -1,5 +1,6 @@
 #include "synth/window/chromaticity_diagram.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <QFont>
@@ -13,7 +14,7 @@
 namespace {
 
 // White, with the title's top-left corner at (550, 20) in the default font,
-// black on white; the plot then draws over it.
+// black on white, and the spectral locus; the plot then draws over it.
 std::vector<uint32_t> TitledSurface(int32_t wd, int32_t hd, const char* title) {
   QImage surface = MakeSurface(wd, hd);
   surface.fill(Qt::white);
@@ -33,7 +34,26 @@ std::vector<uint32_t> TitledSurface(int32_t wd, int32_t hd, const char* title) {
     const uint32_t* row = SurfaceRow(surface, y);
     for (int32_t x = 0; x < wd; ++x) words[size_t(y) * wd + x] = row[x] & 0xFFFFFFu;
   }
+  DrawSpectralLocus(words.data(), wd, hd);
   return words;
+}
+
+// The titled surface of each kind at the last size it was drawn: the text
+// costs more than the copy, and the default font cannot change while the
+// program runs.
+const std::vector<uint32_t>& KeptTitledSurface(int32_t kind, int32_t wd, int32_t hd) {
+  struct Kept {
+    int32_t wd = 0, hd = 0;
+    std::vector<uint32_t> words;
+  };
+  static Kept kept[3];
+  Kept& k = kept[kind - 1];
+  if (k.wd != wd || k.hd != hd || k.words.empty()) {
+    k.words = TitledSurface(wd, hd, ChromaticityKindTable[kind - 1].title);
+    k.wd = wd;
+    k.hd = hd;
+  }
+  return k.words;
 }
 
 // The plot over the titled surface, shown on the picture area; its last
@@ -45,11 +65,22 @@ class TitledDiagram final : public ChromaticityPlanes {
 
  private:
   void StartSurface(std::vector<uint32_t>& words, int32_t wd, int32_t hd) override {
-    words = TitledSurface(wd, hd, ChromaticityKindTable[kind_ - 1].title);
-    DrawSpectralLocus(words.data(), wd, hd);
+    words = KeptTitledSurface(kind_, wd, hd);
   }
+  // Straight into the shown image and on screen before the frame unlocks
+  // the panels, whose repaint would otherwise come first.
   void Show(const std::vector<uint32_t>& words, int32_t wd, int32_t hd) override {
-    picture_.ShowSurface(SurfaceFromWords(words.data(), wd, hd));
+    int32_t rows = 0, columns = wd;
+    for (int32_t y = 0; y < hd; ++y) {
+      int width = 0;
+      uint32_t* row = picture_.ShownRowForWriting(y, width);
+      if (!row) break;
+      columns = std::min(wd, int32_t(width));
+      const uint32_t* from = words.data() + size_t(y) * size_t(wd);
+      for (int32_t x = 0; x < columns; ++x) row[x] = from[x] | 0xFF000000u;
+      ++rows;
+    }
+    picture_.RepaintShown(columns, rows);
   }
 
   int32_t kind_;
