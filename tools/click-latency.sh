@@ -18,6 +18,10 @@
 # Alt+D and time the key of its entry ("&CIE 1931", "C&IE sRGB D50",
 # "CI&E sRGB D65") to the diagram on screen.
 # CLICKS defaults to 20, PROGRAM to build/src/quorvel (built if missing).
+# With PROGRAM_CORES set (as 11-14), the two programs alone are limited to
+# those processors, while the X server and the timing helper run where the
+# tool itself runs: "the program limited to four cores" without the display
+# server and the reader of its screen taking turns on the same four.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 button=${1:-neg}
@@ -112,12 +116,16 @@ cp "$reference" "$work/qt_reference"
 cp src/app/start-picture.jpg "$work/picture.jpg"
 printf '[Init]\nAide=1\n' >"$work/Quorvel.ini"
 
+# The programs' own processors, when asked for.
+pinned=()
+[ -n "${PROGRAM_CORES:-}" ] && pinned=("$(command -v taskset)" -c "$PROGRAM_CORES")
+
 # clicks TITLE COMMAND...: starts the program, times the clicks, ends it;
 # prints the helper's lines and leaves the median in $median.
 clicks_of() {
   local title=$1 x=$2 y=$3
   shift 3
-  (cd "$work" && exec "$@" >>"${QUORVEL_PROGRAM_LOG:-$work/program.log}" 2>&1) &
+  (cd "$work" && exec "${pinned[@]}" "$@" >>"${QUORVEL_PROGRAM_LOG:-$work/program.log}" 2>&1) &
   app_pid=$!
   # Quorvel's start timer captures the picture 600 ms after the first display.
   sleep 2
@@ -144,8 +152,8 @@ done
 starts_ours=()
 starts_theirs=()
 for _ in $(seq 1 $((rounds * 4))); do
-  starts_ours+=("$(cd "$work" && "$helper_path" --start 'Quorvel 2.0.9' ./quorvel | sed -n "s/^start: *\([0-9.]*\) ms/\1/p")")
-  starts_theirs+=("$(cd "$work" && "$helper_path" --start 'Qt reference' ./qt_reference picture.jpg |
+  starts_ours+=("$(cd "$work" && "$helper_path" --start 'Quorvel 2.0.9' "${pinned[@]}" ./quorvel | sed -n "s/^start: *\([0-9.]*\) ms/\1/p")")
+  starts_theirs+=("$(cd "$work" && "$helper_path" --start 'Qt reference' "${pinned[@]}" ./qt_reference picture.jpg |
     sed -n "s/^start: *\([0-9.]*\) ms/\1/p")")
 done
 
