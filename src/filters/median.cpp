@@ -12,6 +12,7 @@
 #include <sched.h>
 
 #include "colour/cpu_form.h"
+#include "colour/crew.h"
 #include "filters/filter_frame.h"
 #include "image/pixel.h"
 
@@ -88,42 +89,16 @@ class Wavefront {
   // For the threads: until every row is over; false when stopped.
   bool AllRowsOver() { return Reached(rows_ - 1, width_); }
   // Row y has finished columns 0 .. x - 1 and reads no cell left of x - lead.
-  void Publish(int32_t y, int32_t x) { done_[size_t(y)].columns.store(x, std::memory_order_release); }
+  void Publish(int32_t y, int32_t x) { done_[size_t(y)].columns.Store(x); }
   // Row y is over: no cell of it changes and it reads none of the rows below.
   // A row is over only once the row above is (its last block waits for it).
-  void Finish(int32_t y) {
-    std::atomic<int32_t>& mine = done_[size_t(y)].columns;
-    mine.store(width_, std::memory_order_release);
-    mine.notify_all();
-  }
-  bool RowOver(int32_t y) const { return done_[size_t(y)].columns.load(std::memory_order_acquire) >= width_; }
-  // For the frame's thread: until row y is over. Rows end a few
-  // microseconds apart, less than a sleep and a wake-up cost, so the wait
-  // spins a while before it sleeps.
-  void WaitForRow(int32_t y) {
-    const std::atomic<int32_t>& row = done_[size_t(y)].columns;
-    for (int32_t spins = 0; spins < 4096; ++spins) {
-      if (row.load(std::memory_order_acquire) >= width_) return;
-      Pause();
-    }
-    for (int32_t seen = row.load(std::memory_order_acquire); seen < width_;
-         seen = row.load(std::memory_order_acquire))
-      row.wait(seen, std::memory_order_acquire);
-  }
+  void Finish(int32_t y) { done_[size_t(y)].columns.Store(width_); }
+  bool RowOver(int32_t y) const { return done_[size_t(y)].columns.Load() >= width_; }
+  // For the frame's thread: until row y is over.
+  void WaitForRow(int32_t y) { done_[size_t(y)].columns.WaitUntilAtLeast(width_); }
   // For the frame's thread: until every thread has said its work is done.
-  void WaitForDone() {
-    for (int32_t spins = 0; spins < 4096; ++spins) {
-      if (doneThreads_.load(std::memory_order_acquire) >= threads_) return;
-      Pause();
-    }
-    for (int32_t seen = doneThreads_.load(std::memory_order_acquire); seen < threads_;
-         seen = doneThreads_.load(std::memory_order_acquire))
-      doneThreads_.wait(seen, std::memory_order_acquire);
-  }
-  void SayDone() {
-    doneThreads_.fetch_add(1, std::memory_order_release);
-    doneThreads_.notify_all();
-  }
+  void WaitForDone() { doneThreads_.WaitUntilAtLeast(threads_); }
+  void SayDone() { doneThreads_.Add(1); }
 
  private:
   static void Pause() {
@@ -138,15 +113,15 @@ class Wavefront {
       std::this_thread::yield();
   }
   bool Reached(int32_t y, int32_t need) {
-    const std::atomic<int32_t>& row = done_[size_t(y)].columns;
-    for (int32_t spins = 0; row.load(std::memory_order_acquire) < need; ++spins) {
+    const WaitCounter& row = done_[size_t(y)].columns;
+    for (int32_t spins = 0; row.Load() < need; ++spins) {
       if (cancel_.load(std::memory_order_relaxed)) return false;
       Relax(spins);
     }
     return true;
   }
   struct Done {
-    alignas(64) std::atomic<int32_t> columns{0};
+    alignas(64) WaitCounter columns;
   };
 
   int32_t rows_, width_, lead_, threads_ = 0;
@@ -154,7 +129,7 @@ class Wavefront {
   std::atomic<bool> cancel_{false};
   alignas(64) std::atomic<int32_t> arrived_{0};
   std::atomic<uint32_t> round_{0};
-  alignas(64) std::atomic<int32_t> doneThreads_{0};
+  alignas(64) WaitCounter doneThreads_;
   std::vector<std::thread> workers_;
 };
 
