@@ -16,7 +16,12 @@
 # which times Ctrl+Z undoing a "Nég." clicked before each press; or diagram1,
 # diagram2, diagram3, which open the menu "&Diagramme de chromaticité" with
 # Alt+D and time the key of its entry ("&CIE 1931", "C&IE sRGB D50",
-# "CI&E sRGB D65") to the diagram on screen.
+# "CI&E sRGB D65") to the diagram on screen; or speck16, the "Suppression
+# des pixels isolés" list ComboBox6 choosing "256, 16x16 px" over a flat
+# picture: "nCubes RGB" 1 and the memorise button once make the memorised
+# picture one colour, "Nég." shows its negative, and each timed choice (the
+# list opened, reset to "4, 2x2 px" and "Nég." clicked again first, so that
+# the choice is a change) brings the flat colour back.
 # CLICKS defaults to 20, PROGRAM to build/src/quorvel (built if missing).
 # With PROGRAM_CORES set (as 11-14), the two programs alone are limited to
 # those processors, while the X server and the timing helper run where the
@@ -67,11 +72,13 @@ case "$button" in
   diagram1) at=(key:alt+d\>c 0) ;;
   diagram2) at=(key:alt+d\>i 0) ;;
   diagram3) at=(key:alt+d\>e 0) ;;
+  speck16) at=("key:click@864,131>click@709,37>!>click@895,585>Home>Return>click@923,401>click@895,585>End>Return" 0) ;;
   *,*) at=("${button%,*}" "${button#*,}") ;;
   *) echo "click-latency: unknown button $button" >&2; exit 2 ;;
 esac
 recall=(896 69)             # "Img initiale"
 [ "$button" = undo ] && recall=(923 401)  # "Nég.", the step each Ctrl+Z undoes
+[ "$button" = speck16 ] && recall=(923 401)  # "Nég.": the negative of the flat picture
 # The reference has one operation button, where "Nég." lies: its click is
 # the toolkit's own whatever button Quorvel's is.
 reference_at=(923 401)

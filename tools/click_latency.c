@@ -20,7 +20,11 @@
  * followed by ">", are pressed untimed first, with a pause after each: for a
  * menu entry, "key:alt+d>e" opens the menu "&D..." and times its entry
  * "...&E...". The row watched is then one that the open menu leaves as it
- * was. The recall is clicked once before the picture is first read, which
+ * was. A leading step may be a click instead, "click@X,Y" in window
+ * pixels, for a list: "key:click@895,585>End>Return" opens the list, goes
+ * to its last entry and times the choice. Steps before a "!" are taken once
+ * only, before anything is read, to set up what the recall then brings
+ * back. The recall is clicked once before the picture is first read, which
  * for the usual recall changes nothing.
  * Prints one line per click and a summary: median, min, max, 10th and 90th
  * percentiles, in milliseconds. */
@@ -101,14 +105,18 @@ typedef struct {
   KeyCode key;
   KeyCode modifiers[3];
   int modifierCount;
+  int clickX, clickY; /* a click there instead, when key is 0 */
 } Key;
-enum { kMaxKeys = 4 };
+enum { kMaxKeys = 16 };
 static Key keys[kMaxKeys];
 static int keyCount = 0;
+static Key setupKeys[kMaxKeys];
+static int setupCount = 0;
 
 static int ParseOneKey(char* text, Key* out) {
   out->key = 0;
   out->modifierCount = 0;
+  if (sscanf(text, "click@%d,%d", &out->clickX, &out->clickY) == 2) return 1;
   char* save = NULL;
   for (char* part = strtok_r(text, "+", &save); part; part = strtok_r(NULL, "+", &save)) {
     KeySym modifier = NoSymbol;
@@ -128,17 +136,34 @@ static int ParseOneKey(char* text, Key* out) {
 }
 
 static int ParseKeys(const char* text) {
-  char copy[128];
+  char copy[512];
   snprintf(copy, sizeof copy, "%s", text);
   char* save = NULL;
   for (char* part = strtok_r(copy, ">", &save); part; part = strtok_r(NULL, ">", &save)) {
+    if (strcmp(part, "!") == 0) {
+      if (setupCount) return 0;
+      memcpy(setupKeys, keys, sizeof keys);
+      setupCount = keyCount;
+      keyCount = 0;
+      continue;
+    }
     if (keyCount == kMaxKeys || !ParseOneKey(part, &keys[keyCount])) return 0;
     ++keyCount;
   }
   return keyCount > 0;
 }
 
+static void MoveTo(Window win, int x, int y);
+static void Click(void);
+static Window mainWindow;
+
 static void PressOneKey(const Key* k) {
+  if (!k->key) {
+    MoveTo(mainWindow, k->clickX, k->clickY);
+    SleepMs(50);
+    Click();
+    return;
+  }
   for (int i = 0; i < k->modifierCount; ++i) XTestFakeKeyEvent(dpy, k->modifiers[i], True, CurrentTime);
   XTestFakeKeyEvent(dpy, k->key, True, CurrentTime);
   XTestFakeKeyEvent(dpy, k->key, False, CurrentTime);
@@ -152,6 +177,14 @@ static void PressLeadingKeys(Window win) {
   XSetInputFocus(dpy, win, RevertToParent, CurrentTime);
   for (int i = 0; i + 1 < keyCount; ++i) {
     PressOneKey(&keys[i]);
+    XSync(dpy, False);
+    SleepMs(300);
+  }
+}
+
+static void PressSetupKeys(void) {
+  for (int i = 0; i < setupCount; ++i) {
+    PressOneKey(&setupKeys[i]);
     XSync(dpy, False);
     SleepMs(300);
   }
@@ -283,6 +316,11 @@ int main(int argc, char** argv) {
   if (keyMode && !ParseKeys(argv[2] + 4)) {
     fprintf(stderr, "click_latency: unknown key %s\n", argv[2] + 4);
     return 2;
+  }
+  mainWindow = win;
+  if (setupCount) {
+    XSetInputFocus(dpy, win, RevertToParent, CurrentTime);
+    PressSetupKeys();
   }
   MoveTo(win, rx, ry);
   SleepMs(200);
