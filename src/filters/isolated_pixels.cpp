@@ -2,32 +2,51 @@
 #include "filters/isolated_pixels.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "colour/hsl.h"
-#include "filters/filter_frame.h"
 #include "image/pixel.h"
 #include "image/record_rows.h"
 
 namespace {
 
-class IsolatedJob final : public FilterJob {
+// The records are written once the rows are over, every one of the extent:
+// a painted cell takes the record of its colour, any other MemImage's, so
+// that WorkImage needs no copy of MemImage first.
+class IsolatedJob final : public FrameJob {
  public:
   IsolatedJob(int32_t size, const int32_t& tolerance) : n(size), delta(tolerance) {}
+
+  JobExtent Begin(int32_t width, int32_t height) override {
+    w = width;
+    h = height;
+    plane.resize(size_t(w) * size_t(h));
+    painted.resize(size_t(w) * size_t(h));
+    Planes(0, w);
+    return {w, h};
+  }
+
+  void Row(int32_t y) override { Scan(y, delta); }
+
+  // Stopped part way (the program closing), the rows that ran keep their
+  // squares and the others MemImage's records.
+  void End(int32_t rowsRun) override { Records(0, w, rowsRun); }
 
  private:
   int32_t n;
   const int32_t& delta;
-  std::vector<uint32_t> plane;  // column-major, h words a column
+  int32_t w = 0, h = 0;
+  std::vector<uint32_t> plane;   // column-major, h words a column
   std::vector<uint8_t> painted;  // the cells some square covered, laid out as the plane
 
-  void Prepare() override {
-    plane.resize(size_t(w) * size_t(h));
-    painted.assign(size_t(w) * size_t(h), 0);
-    for (int32_t x = 0; x < w; ++x) {
-      const PixelRec* src = &At(WorkImage, x, 0);
+  // Columns x0 .. x1 - 1 of the plane from MemImage, none painted.
+  void Planes(int32_t x0, int32_t x1) {
+    for (int32_t x = x0; x < x1; ++x) {
+      const PixelRec* src = &At(MemImage, x, 0);
       uint32_t* col = plane.data() + size_t(x) * size_t(h);
       for (int32_t y = 0; y < h; ++y) col[y] = src[y].colour;
+      std::fill_n(painted.data() + size_t(x) * size_t(h), h, 0);
     }
   }
 
@@ -43,8 +62,8 @@ class IsolatedJob final : public FilterJob {
     return outside == 0;
   }
 
-  void Row(int32_t y) override {
-    const int64_t d = delta;
+  // The squares of row y in scan order.
+  void Scan(int32_t y, int64_t d) {
     const int32_t ny = std::min(n, h - y);
     const size_t stride = size_t(h);
     // Whether the square at x - 1 was painted: the one at x then has the
@@ -66,8 +85,7 @@ class IsolatedJob final : public FilterJob {
             run = false;
             continue;
           }
-          std::fill_n(last, ny, ref);
-          std::fill_n(Marks(last), ny, 1);
+          PaintColumn(last, ny, ref);
         }
         continue;
       }
@@ -77,35 +95,54 @@ class IsolatedJob final : public FilterJob {
       if (!AllWithin(corner + stride, nx - 1, stride, low, span)) continue;
       if (nx == n && !ColumnWithin(last, ny, low, span)) continue;
       if (ny == n && !AllWithin(corner + size_t(n - 1), nx, stride, low, span)) continue;
-      for (int32_t c = 0; c < nx; ++c) {
-        std::fill_n(corner + size_t(c) * stride, ny, ref);
-        std::fill_n(Marks(corner + size_t(c) * stride), ny, 1);
-      }
+      for (int32_t c = 0; c < nx; ++c) PaintColumn(corner + size_t(c) * stride, ny, ref);
       run = true;
     }
   }
 
+  // A square's column: a whole one (the usual case) in stores of a known size.
+  void PaintColumn(uint32_t* cells, int32_t count, uint32_t ref) {
+    uint8_t* marks = Marks(cells);
+    if (count == 16) {
+      std::fill_n(cells, 16, ref);
+      std::memset(marks, 1, 16);
+      return;
+    }
+    std::fill_n(cells, count, ref);
+    std::memset(marks, 1, size_t(count));
+  }
+
   uint8_t* Marks(const uint32_t* cell) { return painted.data() + (cell - plane.data()); }
 
-  // A row is final once its scan is over (squares reach only downwards), so
-  // the painted pixels of the rows that ran take their records at the end,
-  // in the order the image buffers lie in. A painted run is one colour: its
-  // H, S, L are computed once.
-  void End(int32_t rowsRun) override {
+  // The records of columns x0 .. x1 - 1, in the order the image buffers lie
+  // in: rows before `rows` as their squares left them, the others as
+  // MemImage has them. A painted run is one colour: its H, S, L are
+  // computed once.
+  void Records(int32_t x0, int32_t x1, int32_t rows) {
     uint32_t known = ~0u;
     int32_t hue = 0, sat = 0, light = 0;
-    for (int32_t x = 0; x < w; ++x) {
+    for (int32_t x = x0; x < x1; ++x) {
       const uint32_t* col = plane.data() + size_t(x) * size_t(h);
       const uint8_t* marks = painted.data() + size_t(x) * size_t(h);
+      const PixelRec* in = &At(MemImage, x, 0);
       PixelRec* out = &At(WorkImage, x, 0);
-      for (int32_t y = 0; y < rowsRun; ++y) {
-        if (!marks[y]) continue;
-        const uint32_t c = col[y];
-        if (c != known) {
-          known = c;
-          RgbToHsl(uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), hue, sat, light);
+      int32_t y = 0;
+      while (y < h) {
+        if (y < rows && marks[y]) {
+          const uint32_t c = col[y];
+          if (c != known) {
+            known = c;
+            RgbToHsl(uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), hue, sat, light);
+          }
+          StoreRecord(out[y], c, hue, sat, light);
+          ++y;
+          continue;
         }
-        StoreRecord(out[y], c, hue, sat, light);
+        // A stretch left as it was, copied whole.
+        int32_t end = y + 1;
+        while (end < h && (end >= rows || !marks[end])) ++end;
+        std::memcpy(out + y, in + y, sizeof(PixelRec) * size_t(end - y));
+        y = end;
       }
     }
   }

@@ -10,9 +10,13 @@
 // The fast form works on a plane of colour words and a plane of painted
 // marks. Which contour cell fails first does not change the outcome, so the
 // contour is tested in the order the memory lies in. A row is final once its
-// scan is over (squares reach only downwards); the painted pixels of the rows
-// that ran take their complete records once the rows end, column by column;
-// pixels never painted keep the records copied from MemImage.
+// scan is over (squares reach only downwards); once the rows end, every
+// record is written once, column by column: the painted pixels of the rows
+// that ran take their complete records, the others MemImage's, so that
+// WorkImage needs no copy of MemImage first. The rows stay on one thread:
+// every cell is painted again by the next rows, and rows in a wavefront on
+// other processors spent more in fetching those cells from one another's
+// caches than the loop itself costs.
 #pragma once
 
 #include <cstdint>

@@ -840,6 +840,7 @@ TEST_F(Filters, IsolatedPixelsOfAWholePicture) {
       SCOPED_TRACE(testing::Message() << "flat " << flat << " N " << n);
       NaiveIsolated(n, 1000, 650, 650);
       const std::vector<PixelRec> want = Records(650, 650);
+      std::memset(WorkImage, 0x5A, sizeof(ImageBuffer));
       Isolated(n, 1000, 650, 650);
       ASSERT_NO_FATAL_FAILURE(ExpectSameRecords(want, 650, 650));
     }
@@ -977,6 +978,37 @@ TEST_F(Filters, IsolatedPixelsReadsDeltaAtEveryRow) {
   RemoveIsolatedPixels(host, 2, delta);
   EXPECT_EQ(Get(WorkImage, 1, 1), (Rgb{0, 0, 0}));  // painted by the square at (0, 0)
   EXPECT_EQ(Get(WorkImage, 1, 2), (Rgb{1, 0, 0}));  // row 1 ran with Delta 0
+}
+
+// Stopped part way (the program closing), the rows that ran keep their
+// squares, the squares they painted below included, and the rows after
+// them MemImage's records.
+TEST_F(Filters, IsolatedPixelsStoppedPartWay) {
+  class ClosingHost final : public PumpHost {
+   public:
+    explicit ClosingHost(int afterRow) : PumpHost(nullptr, 40, 40), at_(42 + afterRow + 1) {}
+    bool ProcessEvents() override { return ++pumps < at_; }
+    int pumps = 0;
+
+   private:
+    int at_;
+  };
+  for (const int afterRow : {0, 7, 38}) {
+    SCOPED_TRACE(afterRow);
+    Fill(40, 40, [](int x, int y) { return x == 5 && y == 20 ? Rgb{200, 0, 0} : Rgb{10, 20, 30}; });
+    for (int x = 0; x < 40; ++x) At(MemImage, x, 39).h = 77;
+    ClosingHost host(afterRow);
+    RemoveIsolatedPixels(host, 16, 1000);
+    for (int y = 0; y < 40; ++y) {
+      SCOPED_TRACE(y);
+      if (y <= afterRow) {
+        ASSERT_NO_FATAL_FAILURE(ExpectRecord(5, y, {10, 20, 30}));
+      } else {
+        EXPECT_EQ(Get(WorkImage, 5, y), Get(MemImage, 5, y));
+        EXPECT_EQ(At(WorkImage, 5, y).h, At(MemImage, 5, y).h);
+      }
+    }
+  }
 }
 
 }  // namespace
