@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <sched.h>
+
 #include "image/frame.h"
 #include "image/picture_history.h"
 #include "image/pixel.h"
@@ -162,15 +164,40 @@ struct HistoryBench {
 
 }  // namespace
 
+// The calling thread limited to the first `count` of its processors while
+// it lives: the history shares its compares out over as many (CrewSize).
+class FirstProcessors {
+ public:
+  explicit FirstProcessors(int count) {
+    sched_getaffinity(0, sizeof saved_, &saved_);
+    cpu_set_t some;
+    CPU_ZERO(&some);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < count; ++cpu)
+      if (CPU_ISSET(cpu, &saved_)) {
+        CPU_SET(cpu, &some);
+        ++taken;
+      }
+    sched_setaffinity(0, sizeof some, &some);
+  }
+  ~FirstProcessors() { sched_setaffinity(0, sizeof saved_, &saved_); }
+
+ private:
+  cpu_set_t saved_;
+};
+
+// Arg: the processors it may use (1: the single loop), so that both forms
+// are timed in one run.
 void BM_HistoryRecordUnchanged(benchmark::State& state) {
+  FirstProcessors processors(int(state.range(0)));
   HistoryBench b;
   PictureHistory history;
   history.Start(b.State());
   for (auto _ : state) benchmark::DoNotOptimize(history.Record(b.State()));
 }
-BENCHMARK(BM_HistoryRecordUnchanged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryRecordUnchanged)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_HistoryRecordOperation(benchmark::State& state) {
+  FirstProcessors processors(int(state.range(0)));
   HistoryBench b;
   PictureHistory history;
   history.Start(b.State());
@@ -184,7 +211,7 @@ void BM_HistoryRecordOperation(benchmark::State& state) {
   }
   state.counters["step_MB"] = double(history.StepBytes()) / double(history.UndoSteps()) / 1048576.0;
 }
-BENCHMARK(BM_HistoryRecordOperation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryRecordOperation)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_HistoryUndoRedo(benchmark::State& state) {
   HistoryBench b;

@@ -13,8 +13,10 @@
 #include "image/picture_history.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
+#include "colour/crew.h"
 #include "image/record_rows.h"
 
 namespace {
@@ -93,6 +95,50 @@ void AddIndex(std::vector<Span>& spans, uint32_t index) {
   }
   spans.push_back({index, 1});
 }
+
+// Spans found over consecutive parts of the indexes, in order, joined as
+// AddIndex would have joined them had it seen every index in turn: only a
+// part's first span can meet the last one before it.
+void JoinSpans(std::vector<Span>& spans, const std::vector<Span>& part) {
+  for (size_t i = 0; i < part.size(); ++i) {
+    const Span& next = part[i];
+    if (i == 0 && !spans.empty()) {
+      Span& last = spans.back();
+      const uint32_t end = last.begin + last.count;
+      if (next.begin >= end && next.begin - end < kSpanGap) {
+        last.count = next.begin + next.count - last.begin;
+        continue;
+      }
+    }
+    spans.push_back(next);
+  }
+}
+
+// Runs work(0) .. work(items - 1) on the crew's threads, which take them
+// in turn, and returns once all are done. The records of a step are the
+// same whichever thread compares or copies them.
+template <typename F>
+void ShareOut(int32_t items, const F& work, bool share = true) {
+  const int32_t threads = share ? std::min(items, CrewSize()) : 1;
+  if (threads <= 1) {
+    for (int32_t i = 0; i < items; ++i) work(i);
+    return;
+  }
+  std::atomic<int32_t> next{0};
+  CrewRun run;
+  run.Start(threads, [&](int32_t) {
+    for (int32_t i = next.fetch_add(1, std::memory_order_relaxed); i < items;
+         i = next.fetch_add(1, std::memory_order_relaxed))
+      work(i);
+  });
+  run.Finish();
+}
+
+// The compares and copies of one buffer or of the shown words are cut into
+// this many parts; the copies' parts hold a whole number of 64-record words
+// of odd bits, so no two threads write one.
+constexpr int32_t kParts = 8;
+constexpr uint32_t kCopyPart = uint32_t(BufferSize / kParts + 64) & ~63u;
 
 template <typename T>
 size_t VectorBytes(const std::vector<T>& v) {
@@ -281,43 +327,79 @@ void PictureHistory::Diff(Step& step, const PictureState& live) {
   const PictureStepTarget old = mirrorTarget_;
   step.target = old;
   step.sceneBytes = old.scene == live.scene ? 0 : mirrorSceneBytes_;
-  for (int k = 0; k < 3; ++k) {
+  const bool sameExtent = SameExtent(old, live.w, live.h);
+  // The places that changed, part by part: the columns of each buffer over
+  // the old extent, and the rows of the shown words when the extent stays.
+  // On one thread there is one part, the plain scan.
+  const int32_t parts = CrewSize() > 1 ? kParts : 1;
+  std::vector<Span> found[4][kParts];
+  ShareOut(4 * parts, [&](int32_t item) {
+    const int k = item / parts, part = item % parts;
+    std::vector<Span>& spans = found[k][part];
+    if (k == 3) {
+      if (!sameExtent || !live.shown) return;
+      const int32_t y0 = live.h * part / parts, y1 = live.h * (part + 1) / parts;
+      for (int32_t y = y0; y < y1; ++y) {
+        const uint32_t* row = live.shown + size_t(y) * size_t(live.shownStride);
+        const uint32_t base = uint32_t(y) * uint32_t(live.w);
+        if (std::memcmp(row, mirrorShown_.data() + base, sizeof(uint32_t) * size_t(live.w)) == 0) continue;
+        for (int32_t x = 0; x < live.w; ++x)
+          if (row[x] != mirrorShown_[base + uint32_t(x)]) AddIndex(spans, base + uint32_t(x));
+      }
+      return;
+    }
     const PixelRec* now = LiveBuffer(k);
-    PixelRec* kept = mirror_[k].get();
-    uint64_t* odd = odd_[k].data();
-    RecordPatch& patch = step.buffers[k];
-    for (int32_t x = 0; x < old.w; ++x) {
+    const PixelRec* kept = mirror_[k].get();
+    const int32_t x0 = old.w * part / parts, x1 = old.w * (part + 1) / parts;
+    for (int32_t x = x0; x < x1; ++x) {
       const uint32_t column = uint32_t(x) * uint32_t(MaxSide);
       if (std::memcmp(kept + column, now + column, sizeof(PixelRec) * size_t(old.h)) == 0) continue;
       for (int32_t y = 0; y < old.h; ++y)
-        if (!SameRecord(kept[column + uint32_t(y)], now[column + uint32_t(y)])) AddIndex(patch.spans, column + uint32_t(y));
+        if (!SameRecord(kept[column + uint32_t(y)], now[column + uint32_t(y)])) AddIndex(spans, column + uint32_t(y));
     }
-    patch.Take(kept, odd);
-    for (const Span& span : patch.spans) {
-      std::memcpy(kept + span.begin, now + span.begin, sizeof(PixelRec) * span.count);
-      OddBits(odd, kept, span.begin, span.count);
-    }
-    // A new extent: the records it adds become the mirror's too.
-    if (!SameExtent(old, live.w, live.h))
-      for (int32_t x = 0; x < live.w; ++x) {
-        std::memcpy(kept + x * MaxSide, now + x * MaxSide, sizeof(PixelRec) * size_t(live.h));
-        OddBits(odd, kept, uint32_t(x * MaxSide), uint32_t(live.h));
-      }
+  });
+  for (int k = 0; k < 4; ++k) {
+    std::vector<Span>& spans = k == 3 ? step.shown.spans : step.buffers[k].spans;
+    for (int32_t part = 0; part < parts; ++part) JoinSpans(spans, found[k][part]);
   }
   ShownPatch& shown = step.shown;
-  if (SameExtent(old, live.w, live.h)) {
-    for (int32_t y = 0; live.shown && y < live.h; ++y) {
-      const uint32_t* row = live.shown + size_t(y) * size_t(live.shownStride);
-      const uint32_t base = uint32_t(y) * uint32_t(live.w);
-      if (std::memcmp(row, mirrorShown_.data() + base, sizeof(uint32_t) * size_t(live.w)) == 0) continue;
-      for (int32_t x = 0; x < live.w; ++x)
-        if (row[x] != mirrorShown_[base + uint32_t(x)]) AddIndex(shown.spans, base + uint32_t(x));
+  if (!sameExtent && !mirrorShown_.empty()) shown.spans.push_back({0, uint32_t(mirrorShown_.size())});
+  // Nothing changed (a command that left the picture alone): waking the
+  // crew would cost more than the little that is left.
+  bool changed = !shown.spans.empty();
+  for (const RecordPatch& patch : step.buffers) changed = changed || !patch.Empty();
+  // The old values into the step, each buffer and the shown words apart.
+  ShareOut(4, [&](int32_t k) {
+    if (k == 3) {
+      if (sameExtent || !mirrorShown_.empty()) shown.Take(mirrorShown_.data());
+      return;
     }
-    shown.Take(mirrorShown_.data());
-  } else if (!mirrorShown_.empty()) {
-    shown.spans.push_back({0, uint32_t(mirrorShown_.size())});
-    shown.Take(mirrorShown_.data());
-  }
+    step.buffers[k].Take(mirror_[k].get(), odd_[k].data());
+  }, changed);
+  // Then the mirror takes the live records, with their odd bits.
+  ShareOut(3 * kParts, [&](int32_t item) {
+    const int k = item / kParts;
+    const uint32_t lo = uint32_t(item % kParts) * kCopyPart, hi = lo + kCopyPart;
+    const PixelRec* now = LiveBuffer(k);
+    PixelRec* kept = mirror_[k].get();
+    uint64_t* odd = odd_[k].data();
+    for (const Span& span : step.buffers[k].spans) {
+      const uint32_t b = std::max(span.begin, lo), e = std::min(span.begin + span.count, hi);
+      if (b >= e) continue;
+      std::memcpy(kept + b, now + b, sizeof(PixelRec) * (e - b));
+      OddBits(odd, kept, b, e - b);
+    }
+  }, changed);
+  // A new extent: the records it adds become the mirror's too.
+  if (!sameExtent)
+    for (int k = 0; k < 3; ++k) {
+      const PixelRec* now = LiveBuffer(k);
+      PixelRec* kept = mirror_[k].get();
+      for (int32_t x = 0; x < live.w; ++x) {
+        std::memcpy(kept + x * MaxSide, now + x * MaxSide, sizeof(PixelRec) * size_t(live.h));
+        OddBits(odd_[k].data(), kept, uint32_t(x * MaxSide), uint32_t(live.h));
+      }
+    }
   CopyShown(live);
   mirrorTarget_ = {live.w, live.h, live.statistics, live.scene};
   mirrorSceneBytes_ = live.sceneBytes;

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
+
+#include <sched.h>
 
 #include "image/frame.h"
 #include "image/picture_history.h"
@@ -301,6 +304,82 @@ TEST(PictureHistory, StaysWithinItsBoundOverTwoHundredSteps) {
     while (Travel(history, screen, true)) ++undone;
     EXPECT_EQ(undone, kept);
     EXPECT_LE(history.StepBytes(), c.budget);
+  }
+}
+
+// The calling thread limited to its first processor while it lives: the
+// history then compares and copies on this thread alone.
+class OneProcessor {
+ public:
+  OneProcessor() {
+    sched_getaffinity(0, sizeof saved_, &saved_);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+      if (CPU_ISSET(cpu, &saved_)) {
+        CPU_SET(cpu, &one);
+        break;
+      }
+    sched_setaffinity(0, sizeof one, &one);
+  }
+  ~OneProcessor() { sched_setaffinity(0, sizeof saved_, &saved_); }
+
+ private:
+  cpu_set_t saved_;
+};
+
+// Changes scattered over the picture, next to one another across columns
+// and rows, make the same steps whether the compares are shared out over
+// several threads or made on one: the same bytes, the same states back.
+TEST(PictureHistory, StepsAreTheSameOnOneThreadOrMany) {
+  Screen screen;
+  Open(screen, 650, 650, 7);
+  PictureHistory alone, shared;
+  {
+    OneProcessor one;
+    alone.Start(screen.State());
+  }
+  shared.Start(screen.State());
+  const Observed before = Observe(screen);
+  std::mt19937 rng(12);
+  std::uniform_int_distribution<int> place(0, 649), gap(0, 4);
+  ImageBuffer* buffers[3] = {&OrigImage, &MemImage, &WorkImage};
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    // Pairs of records a column's end and the next column's start apart,
+    // a few records apart along a column, and lone ones; shown words the
+    // same way across rows.
+    for (int i = 0; i < 300; ++i) {
+      const int x = place(rng), y = place(rng), k = i % 3;
+      SetPixel(At(*buffers[k], x, y), uint8_t(i), uint8_t(round), 9);
+      if (i % 4 == 0 && x < 649) SetPixel(At(*buffers[k], x + 1, gap(rng)), 1, 2, uint8_t(round));
+      if (i % 4 == 1) SetPixel(At(*buffers[k], x, std::min(649, y + gap(rng))), 3, 4, uint8_t(round));
+      if (i % 4 == 2) At(*buffers[k], x, y).h = 400;  // outside the invariant
+      screen.shown[size_t(y) * 650 + size_t(x)] ^= 0x10u;
+      if (y < 649) screen.shown[size_t(y + 1) * 650 + size_t(gap(rng))] ^= 0x20u;
+    }
+    // A column's last record and the next one's first lie side by side, as
+    // do a row's last word and the next row's first: every column and row
+    // edge, those between the parts of the compares included.
+    for (int32_t x = 0; x < 650; ++x) {
+      SetPixel(At(WorkImage, x, 649), 5, 6, uint8_t(x + round));
+      SetPixel(At(WorkImage, x, 0), 7, 8, uint8_t(x + round));
+      screen.shown[size_t(x) * 650 + 649] ^= 0x40u;
+      screen.shown[size_t(x) * 650] ^= 0x40u;
+    }
+    {
+      OneProcessor one;
+      ASSERT_TRUE(alone.Record(screen.State()));
+    }
+    ASSERT_TRUE(shared.Record(screen.State()));
+    EXPECT_EQ(alone.StepBytes(), shared.StepBytes());
+  }
+  const Observed after = Observe(screen);
+  for (PictureHistory* history : {&alone, &shared}) {
+    SCOPED_TRACE(history == &alone ? "one thread" : "shared out");
+    Restore(screen, after);
+    for (int back = 0; back < 4; ++back) ASSERT_TRUE(Travel(*history, screen, true));
+    ExpectSame(before, Observe(screen));
   }
 }
 
