@@ -421,10 +421,14 @@ TEST_F(Filters, ConvolutionOfAWholePicture) {
 
 // Amplitudes just off the round ones put many outputs a hair's breadth
 // from a half-integer, where a form that computes in narrower numbers must
-// fall back to the full steps; the round ones put them exactly on it.
+// fall back to the full steps; the round ones put them exactly on it. With
+// a whole amplitude whose odd part is not 1 (3, 5, -15, ...) some of those
+// half-integers come out of inexact double steps, and the doubles, not the
+// rule of ties, decide them.
 TEST_F(Filters, ConvolutionNextToTheRoundingTies) {
   std::mt19937 rng(11);
-  const double amplitudes[] = {1.0 - 0x1p-24, 1.0 + 0x1p-23, 3.0 - 0x1p-22, 0.5, 1.5, 0x1p-20, -0x1p20, 0x1p-21};
+  const double amplitudes[] = {1.0 - 0x1p-24, 1.0 + 0x1p-23, 3.0 - 0x1p-22, 0.5, 1.5, 0x1p-20, -0x1p20, 0x1p-21,
+                               3.0, -3.0, 5.0, 7.0, -15.0, 29.0, 30.0, -30.0, 2.0, 4.0, -1.0};
   for (int kind = 0; kind < 3; ++kind) {
     FillRandom(41, 35, kind, rng);
     for (const int preset : {6, 8, 17, 19, 23})
