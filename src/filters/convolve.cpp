@@ -23,6 +23,16 @@
 #include <vector>
 
 #include "colour/hsl.h"
+// GCC 12 takes the intrinsics' own "undefined" start values for unset
+// variables once they are inlined here (its bug 105593); the values are never
+// read.
+#if defined(__x86_64__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
+#endif
 #include "colour/lanes.h"  // the intrinsics, included once for every row form
 #include "colour/round.h"
 #include "image/pixel.h"
@@ -331,11 +341,11 @@ QUORVEL_AVX512 inline bool SixteenBytesWholeAvx512(const int32_t* t, const int32
   const __m512i hii = _mm512_loadu_si512(hi);
   const __m512i loi = _mm512_loadu_si512(lo);
   const __mmask16 above = _mm512_cmpgt_epi32_mask(ti, zero);
-  const __mmask16 nonzero = _mm512_cmpneq_epi32_mask(ti, zero);
-  // |P| where T is not 0; where it is, x = 0 whatever P, and the divisor 1
-  // keeps the estimate finite.
-  const __m512i p = _mm512_maskz_mov_epi32(nonzero, _mm512_mask_blend_epi32(above, _mm512_sub_epi32(zero, loi), hii));
-  const __m512i d = _mm512_mask_blend_epi32(nonzero, one, _mm512_add_epi32(p, p));
+  // |P|, at least |T| where T is not 0. Where it is, x = 0 whatever P, and
+  // any P of 1 or more gives q0 = 0 and a remainder of 0, neither moved nor
+  // a tie.
+  const __m512i p = _mm512_max_epi32(_mm512_mask_blend_epi32(above, _mm512_sub_epi32(zero, loi), hii), one);
+  const __m512i d = _mm512_add_epi32(p, p);
   const __m512i n = _mm512_mullo_epi32(ti, k);
   const __m512 bound = _mm512_set1_ps(300.0f);
   const __m512 estimate = _mm512_mul_ps(_mm512_cvtepi32_ps(n), _mm512_rcp14_ps(_mm512_cvtepi32_ps(d)));
@@ -346,8 +356,8 @@ QUORVEL_AVX512 inline bool SixteenBytesWholeAvx512(const int32_t* t, const int32
   const __m512i rem = _mm512_sub_epi32(n, _mm512_mullo_epi32(q0, d));
   const __m512i minusP = _mm512_sub_epi32(zero, p);
   const __mmask16 up = _mm512_cmpgt_epi32_mask(rem, p), down = _mm512_cmplt_epi32_mask(rem, minusP);
-  const __mmask16 tieUp = nonzero & _mm512_cmpeq_epi32_mask(rem, p);
-  const __mmask16 tieDown = nonzero & _mm512_cmpeq_epi32_mask(rem, minusP);
+  const __mmask16 tieUp = _mm512_cmpeq_epi32_mask(rem, p);
+  const __mmask16 tieDown = _mm512_cmpeq_epi32_mask(rem, minusP);
   if ((tieUp | tieDown) != 0 && tieDivisor > 1) {
     // m = 2 q0 +- 1, below 2^10: its float quotient by the divisor is whole
     // exactly when the divisor divides it.
