@@ -62,10 +62,10 @@ case "$button" in
   nhsl) at=(867 401) ;;     # "Nhsl"
   ny) at=(895 401) ;;       # "Ny"
   hue72) at=(930 210) ;;    # "nCubes H" 72
-  cube1) at=(864 151) ;;    # "nCubes RGB" 1
-  cube32) at=(927 172) ;;   # "nCubes RGB" 32
-  sat2) at=(867 267) ;;     # "nCubes S" 2
-  light2) at=(867 325) ;;   # "nCubes L" 2
+  cube1) at=(864 131) ;;    # "nCubes RGB" 1
+  cube32) at=(927 152) ;;   # "nCubes RGB" 32
+  sat2) at=(867 247) ;;     # "nCubes S" 2
+  light2) at=(867 305) ;;   # "nCubes L" 2
   lighten) at=(896 424) ;;  # "Eclaircissement"
   median11) at=(930 363) ;; # "Médian Cut" 11
   undo) at=(key:ctrl+z 0) ;;
