@@ -352,13 +352,13 @@ __attribute__((target("avx2"))) inline int32_t AppendSetLanes(const Lanes<uint32
 // of two such numbers is exact where the quotient is whole and otherwise off
 // by less than 101 * 2^-24, while a quotient that is not whole lies at least
 // 1/510 from one, so its truncation is the integer quotient. A lane whose
-// quotient is whole is on an exact half of H or S and takes the scalar form,
-// which knows from its tables how the double formula rounds it (four colours
-// in a hundred). L is the whole-number formula the lightness table holds,
+// quotient is whole is on an exact half of H or S (four colours in a
+// hundred), where the double formula's rounding errors decide: those lanes
+// are listed and mended after the blocks by the double steps themselves. L is the whole-number formula the lightness table holds,
 // floor((20 (max + min) + 51) / 102), the division done as a multiplication
 // by 10281 / 2^20 (checked below for every max + min).
 template <int N>
-inline void RgbToHslLanes(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l) {
+inline void RgbToHslBlocks(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l) {
   using U = Lanes<uint32_t, N>;
   using I = Lanes<int32_t, N>;
   using F = Lanes<float, N>;
@@ -410,7 +410,22 @@ inline void RgbToHslLanes(const uint32_t* colours, int32_t n, int32_t* h, int32_
     }
   }
   MendHalves(colours, halfAt, halfCount, h, s);
-  RgbToHslRowScalar(colours + i, n - i, h + i, s + i, l + i);
+}
+
+// The whole blocks of N, then the last columns in lanes too, from a padded
+// copy: the plain form's table reads would wait on memory.
+template <int N>
+inline void RgbToHslLanes(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l) {
+  const int32_t whole = n - n % N;
+  RgbToHslBlocks<N>(colours, whole, h, s, l);
+  if (whole == n) return;
+  uint32_t padded[N] = {};
+  int32_t ph[N], ps[N], pl[N];
+  std::copy(colours + whole, colours + n, padded);
+  RgbToHslBlocks<N>(padded, N, ph, ps, pl);
+  std::copy(ph, ph + (n - whole), h + whole);
+  std::copy(ps, ps + (n - whole), s + whole);
+  std::copy(pl, pl + (n - whole), l + whole);
 }
 
 constexpr bool LightnessProductHolds() {
@@ -631,8 +646,8 @@ inline void MendExceptions(U& channel, const U& u, const U& l256) {
 // alone), their lightness stage, and the sector's factors into the words
 // R + 256 G and B. Lanes out of range come out black.
 template <int N>
-inline void HslToRgbLanes(const int32_t* h, const int32_t* s, const int32_t* l, int32_t n,
-                          uint32_t* colours) {
+inline void HslToRgbBlocks(const int32_t* h, const int32_t* s, const int32_t* l, int32_t n,
+                           uint32_t* colours) {
   using U = Lanes<uint16_t, N>;
   // By sector, each channel's factor into R + 256 G: 2^shift, the channel
   // that goes to blue getting 2^16, which is 0 in 16 bits.
@@ -687,7 +702,22 @@ inline void HslToRgbLanes(const int32_t* h, const int32_t* s, const int32_t* l, 
     const U blue = in & ((U(lowAt == 0) & low) | (U(middleAt == 0) & middle) | (U(highAt == 0) & high));
     StorePairs(colours + i, redGreen, blue);
   }
-  HslToRgbRowScalar(h + i, s + i, l + i, n - i, colours + i);
+}
+
+// The whole blocks, then the last triples from padded copies, as in RgbToHsl.
+template <int N>
+inline void HslToRgbLanes(const int32_t* h, const int32_t* s, const int32_t* l, int32_t n,
+                          uint32_t* colours) {
+  const int32_t whole = n - n % N;
+  HslToRgbBlocks<N>(h, s, l, whole, colours);
+  if (whole == n) return;
+  int32_t ph[N] = {}, ps[N] = {}, pl[N] = {};
+  uint32_t padded[N];
+  std::copy(h + whole, h + n, ph);
+  std::copy(s + whole, s + n, ps);
+  std::copy(l + whole, l + n, pl);
+  HslToRgbBlocks<N>(ph, ps, pl, N, padded);
+  std::copy(padded, padded + (n - whole), colours + whole);
 }
 
 }  // namespace
