@@ -246,6 +246,104 @@ void RgbToHslRowScalar(const uint32_t* colours, int32_t n, int32_t* h, int32_t* 
 
 namespace {
 
+// v / 255.0 for every byte, the literal form's first step.
+struct ByteFractions {
+  double of[256];
+};
+constexpr ByteFractions MakeByteFractions() {
+  ByteFractions f{};
+  for (int32_t v = 0; v < 256; ++v) f.of[v] = v / 255.0;
+  return f;
+}
+constexpr ByteFractions kByteFractions = MakeByteFractions();
+
+// By the sector code of RgbToHsl: the channels (0 red, 1 green, 2 blue)
+// whose difference the literal form divides by max - min, and the sector's
+// 0, 2 or 4. Codes 3 and 7 (grey) never reach it.
+struct HueTerms {
+  uint8_t first[8], second[8];
+  double add[8];
+};
+constexpr HueTerms kHueTerms = {
+    {0, 2, 0, 0, 2, 1, 1, 0},  // blue max: red - green; green max: blue - red; red max: green - blue
+    {1, 0, 1, 0, 0, 2, 2, 0},
+    {4.0, 2.0, 4.0, 0.0, 2.0, 0.0, 0.0, 0.0}};
+
+// H and S of a colour on an exact half, by the literal form's double steps
+// on the fractions of its channels (the sector known from the whole
+// numbers, so no branch on it): at a half the tables of RgbToHsl are read
+// far apart, and among a pass's streams of pixels each read would go to
+// memory.
+inline void MendHalf(uint32_t colour, int32_t& h, int32_t& s) {
+  const uint32_t v[3] = {colour & 255, (colour >> 8) & 255, (colour >> 16) & 255};
+  const uint32_t re = v[0] * 8 + 3, ge = v[1] * 8 + 1, be = v[2] * 8;
+  const uint32_t lowGB = std::min(ge, be), highGB = ge + be - lowGB;
+  const uint32_t maxE = std::max(re, highGB), minE = std::min(re, lowGB);
+  const uint32_t code = (maxE - minE + 3) & 7;
+  const double* f = kByteFractions.of;
+  const double max = f[maxE >> 3], min = f[minE >> 3];
+  const double d = max - min;
+  double hue = (f[v[kHueTerms.first[code]]] - f[v[kHueTerms.second[code]]]) / d + kHueTerms.add[code];
+  hue = hue / 6.0;
+  hue = hue < 0 ? hue + 1.0 : hue;
+  const double lum = (max + min) * 0.5;
+  const double sat = d / (lum < 0.5 ? max + min : (2.0 - max) - min);
+  h = Round(hue * 360.0);
+  s = Round(sat * 100.0);
+}
+
+// H and S of the listed columns.
+inline void MendHalves(const uint32_t* colours, const int32_t* at, int32_t count, int32_t* h, int32_t* s) {
+  for (int32_t j = 0; j < count; ++j) {
+    const int32_t k = at[j];
+    MendHalf(colours[k], h[k], s[k]);
+  }
+}
+
+// How many columns on a half the lanes list before they are mended.
+constexpr int32_t kHalvesHeld = 256;
+
+#if defined(QUORVEL_LANES)
+// Appends first + k for each lane k of m that is all ones, in order, and
+// says how many. Every lane's slot is written: the list needs room for N
+// more.
+__attribute__((target("avx512f"))) inline int32_t AppendSetLanes(const Lanes<uint32_t, 16>& m,
+                                                                 int32_t first, int32_t* out) {
+  const __mmask16 bits = _mm512_test_epi32_mask(__m512i(m), __m512i(m));
+  const __m512i columns = _mm512_add_epi32(
+      _mm512_set1_epi32(first), _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+  // The compress into a register, then a plain store: compressing straight
+  // to memory is slow on some processors.
+  _mm512_storeu_si512(out, _mm512_maskz_compress_epi32(bits, columns));
+  return __builtin_popcount(bits);
+}
+
+// Eight lanes have no compress: the order of the set lanes, by mask, from a
+// table of 256.
+struct SetLaneOrders {
+  uint8_t lane[256][8];
+};
+constexpr SetLaneOrders MakeSetLaneOrders() {
+  SetLaneOrders o{};
+  for (int32_t m = 0; m < 256; ++m) {
+    int32_t n = 0;
+    for (int32_t k = 0; k < 8; ++k)
+      if (m >> k & 1) o.lane[m][n++] = uint8_t(k);
+  }
+  return o;
+}
+constexpr SetLaneOrders kSetLaneOrders = MakeSetLaneOrders();
+
+__attribute__((target("avx2"))) inline int32_t AppendSetLanes(const Lanes<uint32_t, 8>& m, int32_t first,
+                                                              int32_t* out) {
+  const uint32_t bits = LaneBits(m);
+  const __m256i order =
+      _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kSetLaneOrders.lane[bits])));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_add_epi32(_mm256_set1_epi32(first), order));
+  return __builtin_popcount(bits);
+}
+#endif
+
 // The scalar form's steps on N lanes, without table reads: a gather costs
 // more than the whole of the rest. q = floor((120 a + d) / (2 d)) and
 // S = floor((200 d + den) / (2 den)), den = max + min below 255 and
@@ -254,13 +352,13 @@ namespace {
 // of two such numbers is exact where the quotient is whole and otherwise off
 // by less than 101 * 2^-24, while a quotient that is not whole lies at least
 // 1/510 from one, so its truncation is the integer quotient. A lane whose
-// quotient is whole is on an exact half of H or S and takes the scalar form,
-// which knows from its tables how the double formula rounds it (four colours
-// in a hundred). L is the whole-number formula the lightness table holds,
+// quotient is whole is on an exact half of H or S (four colours in a
+// hundred), where the double formula's rounding errors decide: those lanes
+// are listed and mended after the blocks by the double steps themselves. L is the whole-number formula the lightness table holds,
 // floor((20 (max + min) + 51) / 102), the division done as a multiplication
 // by 10281 / 2^20 (checked below for every max + min).
 template <int N>
-inline void RgbToHslLanes(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l) {
+inline void RgbToHslBlocks(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l) {
   using U = Lanes<uint32_t, N>;
   using I = Lanes<int32_t, N>;
   using F = Lanes<float, N>;
@@ -270,6 +368,9 @@ inline void RgbToHslLanes(const uint32_t* colours, int32_t n, int32_t* h, int32_
     base[k] = uint32_t(t.sectorBase[k]);
     sign[k] = uint32_t(t.sectorSign[k]);
   }
+  // The columns on an exact half, mended once the lanes have passed them.
+  int32_t halfAt[kHalvesHeld + N];
+  int32_t halfCount = 0;
   int32_t i = 0;
   for (; i + N <= n; i += N) {
     U c;
@@ -302,13 +403,29 @@ inline void RgbToHslLanes(const uint32_t* colours, int32_t n, int32_t* h, int32_
     StoreLanes(s + i, sat);
     StoreLanes(l + i, lum);
     const U halves = colourful & (U(q * hueDivisor == hueNumerator) | U(sat * satDivisor == satNumerator));
-    for (uint32_t bits = LaneBits(halves); bits != 0; bits &= bits - 1) [[unlikely]] {
-      const int32_t k = i + __builtin_ctz(bits);
-      const uint32_t v = colours[k];
-      RgbToHsl(int32_t(v & 255), int32_t((v >> 8) & 255), int32_t((v >> 16) & 255), h[k], s[k], l[k]);
+    halfCount += AppendSetLanes(halves, i, halfAt + halfCount);
+    if (halfCount > kHalvesHeld) [[unlikely]] {
+      MendHalves(colours, halfAt, halfCount, h, s);
+      halfCount = 0;
     }
   }
-  RgbToHslRowScalar(colours + i, n - i, h + i, s + i, l + i);
+  MendHalves(colours, halfAt, halfCount, h, s);
+}
+
+// The whole blocks of N, then the last columns in lanes too, from a padded
+// copy: the plain form's table reads would wait on memory.
+template <int N>
+inline void RgbToHslLanes(const uint32_t* colours, int32_t n, int32_t* h, int32_t* s, int32_t* l) {
+  const int32_t whole = n - n % N;
+  RgbToHslBlocks<N>(colours, whole, h, s, l);
+  if (whole == n) return;
+  uint32_t padded[N] = {};
+  int32_t ph[N], ps[N], pl[N];
+  std::copy(colours + whole, colours + n, padded);
+  RgbToHslBlocks<N>(padded, N, ph, ps, pl);
+  std::copy(ph, ph + (n - whole), h + whole);
+  std::copy(ps, ps + (n - whole), s + whole);
+  std::copy(pl, pl + (n - whole), l + whole);
 }
 
 constexpr bool LightnessProductHolds() {
@@ -529,8 +646,8 @@ inline void MendExceptions(U& channel, const U& u, const U& l256) {
 // alone), their lightness stage, and the sector's factors into the words
 // R + 256 G and B. Lanes out of range come out black.
 template <int N>
-inline void HslToRgbLanes(const int32_t* h, const int32_t* s, const int32_t* l, int32_t n,
-                          uint32_t* colours) {
+inline void HslToRgbBlocks(const int32_t* h, const int32_t* s, const int32_t* l, int32_t n,
+                           uint32_t* colours) {
   using U = Lanes<uint16_t, N>;
   // By sector, each channel's factor into R + 256 G: 2^shift, the channel
   // that goes to blue getting 2^16, which is 0 in 16 bits.
@@ -585,7 +702,22 @@ inline void HslToRgbLanes(const int32_t* h, const int32_t* s, const int32_t* l, 
     const U blue = in & ((U(lowAt == 0) & low) | (U(middleAt == 0) & middle) | (U(highAt == 0) & high));
     StorePairs(colours + i, redGreen, blue);
   }
-  HslToRgbRowScalar(h + i, s + i, l + i, n - i, colours + i);
+}
+
+// The whole blocks, then the last triples from padded copies, as in RgbToHsl.
+template <int N>
+inline void HslToRgbLanes(const int32_t* h, const int32_t* s, const int32_t* l, int32_t n,
+                          uint32_t* colours) {
+  const int32_t whole = n - n % N;
+  HslToRgbBlocks<N>(h, s, l, whole, colours);
+  if (whole == n) return;
+  int32_t ph[N] = {}, ps[N] = {}, pl[N] = {};
+  uint32_t padded[N];
+  std::copy(h + whole, h + n, ph);
+  std::copy(s + whole, s + n, ps);
+  std::copy(l + whole, l + n, pl);
+  HslToRgbBlocks<N>(ph, ps, pl, N, padded);
+  std::copy(padded, padded + (n - whole), colours + whole);
 }
 
 }  // namespace

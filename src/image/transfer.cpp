@@ -88,10 +88,15 @@ class CaptureJob final : public FrameJob {
   JobExtent Begin(int32_t w, int32_t h) override {
     // Never past the buffers, whatever extent a caller passes.
     w_ = std::min(w, MaxSide);
-    return {w_, std::min(h, MaxSide)};
+    rows_ = std::min(h, MaxSide);
+    return {w_, rows_};
   }
   void Row(int32_t y) override {
     const uint32_t* row = shown_ + static_cast<ptrdiff_t>(y) * stride_;
+    // The shown rows two on, a few lines at a time: each row is short, and
+    // the processor's own guesses start too late to hide the wait.
+    if (y + kShownAhead < rows_)
+      for (int32_t x = 0; x < w_; x += 16) __builtin_prefetch(row + kShownAhead * stride_ + x);
     RgbToHslRow(row, w_, hue_, sat_, lum_);
     StoreColourRecords(&At(OrigImage, 0, y), row, hue_, sat_, lum_, w_);
   }
@@ -99,7 +104,8 @@ class CaptureJob final : public FrameJob {
 
  private:
   const uint32_t* shown_;
-  int32_t stride_, w_ = 0;
+  static constexpr int32_t kShownAhead = 2;
+  int32_t stride_, w_ = 0, rows_ = 0;
   int32_t hue_[MaxSide], sat_[MaxSide], lum_[MaxSide];
 };
 
