@@ -2,7 +2,10 @@
 # Runs the benchmark program once, pinned to one core, with interleaved
 # repetitions, and prints each measure's min and median and its ratio to its
 # reference measured in the same run: the peers for the convolution and the
-# chromaticity diagram, the memory floor for the pixel passes.
+# chromaticity diagram, the memory floor for the pixel passes. The
+# convolution's traffic floor (its records read and written in its order,
+# nothing computed) is set beside OpenCV's few-tap kernel and beside the
+# few-tap convolution: how far the records alone keep it from the peer.
 #   tools/bench-ratios.sh [core] [repetitions]      (defaults 2 and 8)
 # Needs build/bench/quorvel_bench (tools/build.sh --tests); the OpenCV rows
 # need tools/install-deps.sh --bench before the build. The diagram shared
@@ -26,6 +29,8 @@ pairs=(
   "BM_Convolve/3/1|BM_PeerOpenCvFilter2D/3|1.5"
   "BM_Convolve/17/1|BM_PeerOpenCvFilter2D/17|1.5"
   "BM_Convolve/6/1|BM_PeerOpenCvFilter2D/6|1.5"
+  "BM_ConvolveTrafficFloor|BM_PeerOpenCvFilter2D/6|-"
+  "BM_Convolve/6/1|BM_ConvolveTrafficFloor|-"
   "BM_ChromaticityDiagram/1/real_time|BM_PeerChromaticityLoop/3|1.2"
   "BM_Negative|BM_MemoryFloor|1.6"
   "BM_LumaGrey|BM_MemoryFloor|1.6"
@@ -42,7 +47,7 @@ pairs=(
   "BM_HueLightnessBand/0|BM_MemoryFloor|2.5"
   "BM_ColourChart/1|BM_MemoryFloor|2.5"
   "BM_CaptureImage|-|2 ms"
-  "BM_Median/11|-|-"
+  "BM_Median/11/1|-|-"
   "BM_IsolatedPixelsFlat/16|-|-"
 )
 filter=""
