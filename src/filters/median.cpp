@@ -37,22 +37,33 @@ int32_t Processors() {
 // there, and has let go of every cell of this row it still reads. Rows
 // publish their progress once a block, not once a pixel. The same threads
 // share out the work before and after the rows, meeting between the steps.
+//
+// The frame's thread is the last of the T: it computes its rows (T - 1,
+// 2T - 1, ...) inside the frame's Row() calls, a block whenever the row
+// above lets it, and returns from each call once the frame's row is over,
+// so that its event pumps and progress cells come between its blocks. Its
+// core computes rather than waits: T threads on T cores, none of them
+// taking turns with another.
 class Wavefront {
  public:
   static constexpr int32_t kBlock = 32;
 
   // lead: how far past a column the row above must have finished before
   // this row may write that column.
-  Wavefront(int32_t rows, int32_t width, int32_t lead)
-      : rows_(rows), width_(width), lead_(lead), done_(new Done[size_t(rows)]) {}
+  Wavefront(int32_t rows, int32_t width, int32_t lead, int32_t threads)
+      : rows_(rows), width_(width), lead_(lead), threads_(threads), done_(new Done[size_t(rows)]) {}
   ~Wavefront() { Stop(); }
 
-  // Runs work(thread) on threads 0 .. threads - 1 of their own; the rows
-  // of thread t are t, t + threads, ...
+  int32_t Threads() const { return threads_; }
+  // The thread that runs the frame.
+  int32_t WindowThread() const { return threads_ - 1; }
+
+  // Runs work(t) for the threads t = 0 .. threads - 2 on the core's crew
+  // (parked between runs: a thread started for each run began its first
+  // row late).
   template <typename F>
-  void Start(int32_t threads, F work) {
-    threads_ = threads;
-    for (int32_t t = 0; t < threads; ++t) workers_.emplace_back([t, work] { work(t); });
+  void Start(F work) {
+    run_.Start(threads_ - 1, std::move(work));
   }
   // Ends the rows still running, unfinished, and waits for the threads.
   void Stop() {
@@ -60,12 +71,9 @@ class Wavefront {
     Join();
   }
   // Waits for the threads to end of themselves.
-  void Join() {
-    for (std::thread& t : workers_) t.join();
-    workers_.clear();
-  }
+  void Join() { run_.Finish(); }
 
-  // For the threads: until every thread has called it as often; false when
+  // For all T threads: until every one has called it as often; false when
   // stopped.
   bool Meet() {
     const uint32_t round = round_.load(std::memory_order_acquire);
@@ -86,6 +94,10 @@ class Wavefront {
     if (y == 0) return true;
     return Reached(y - 1, std::min(width_, x1 + lead_));
   }
+  // The same without waiting: whether row y may compute them now.
+  bool MayComputeNow(int32_t y, int32_t x1) const {
+    return y == 0 || done_[size_t(y - 1)].columns.Load() >= std::min(width_, x1 + lead_);
+  }
   // For the threads: until every row is over; false when stopped.
   bool AllRowsOver() { return Reached(rows_ - 1, width_); }
   // Row y has finished columns 0 .. x - 1 and reads no cell left of x - lead.
@@ -96,9 +108,31 @@ class Wavefront {
   bool RowOver(int32_t y) const { return done_[size_t(y)].columns.Load() >= width_; }
   // For the frame's thread: until row y is over.
   void WaitForRow(int32_t y) { done_[size_t(y)].columns.WaitUntilAtLeast(width_); }
-  // For the frame's thread: until every thread has said its work is done.
-  void WaitForDone() { doneThreads_.WaitUntilAtLeast(threads_); }
+  // For the frame's thread: until every other thread has said its work is done.
+  void WaitForDone() { doneThreads_.WaitUntilAtLeast(threads_ - 1); }
   void SayDone() { doneThreads_.Add(1); }
+
+  // For the frame's thread, in its Row(y): until row y is over, computing
+  // its own row meanwhile. advance(enough) runs the own row on as far as
+  // the row above allows, returning between blocks once enough() holds,
+  // and says whether the row is over; next() then moves to the next own
+  // row, false when none is left.
+  template <typename Advance, typename Next>
+  void WindowRow(int32_t y, bool& ownLeft, Advance advance, Next next) {
+    const auto enough = [this, y] { return RowOver(y); };
+    for (int32_t spins = 0; !RowOver(y);) {
+      if (!ownLeft) {
+        WaitForRow(y);
+        return;
+      }
+      if (advance(enough)) {
+        ownLeft = next();
+        spins = 0;
+        continue;
+      }
+      Relax(spins++);
+    }
+  }
 
  private:
   static void Pause() {
@@ -124,13 +158,13 @@ class Wavefront {
     alignas(64) WaitCounter columns;
   };
 
-  int32_t rows_, width_, lead_, threads_ = 0;
+  int32_t rows_, width_, lead_, threads_;
   std::unique_ptr<Done[]> done_;
   std::atomic<bool> cancel_{false};
   alignas(64) std::atomic<int32_t> arrived_{0};
   std::atomic<uint32_t> round_{0};
   alignas(64) WaitCounter doneThreads_;
-  std::vector<std::thread> workers_;
+  CrewRun run_;
 };
 
 // Counts of ranks with masks of the ranks counted in three levels of 64 (a
@@ -361,6 +395,15 @@ class MedianJob final : public FilterJob {
   bool popcnt = false;
   std::unique_ptr<Wavefront> wave;
 
+  // A row under way: the column it has reached and the followed median.
+  struct RowRun {
+    int32_t y = 0, x = 0;
+    bool begun = false;
+    RankCounts::Cursor cursor = {};
+  };
+  RowRun frameRow;  // the frame thread's row in a wavefront
+  bool ownLeft = false;
+
   // The plane is laid out by rows, unlike the image buffers: each row is
   // written by one thread alone, so no cache line holds cells that two
   // threads write.
@@ -410,28 +453,48 @@ class MedianJob final : public FilterJob {
     // have written, and row y removes the column radius before its pixel.
     // The threads prepare, run their rows, then write the records by bands
     // of columns, the order the image buffers lie in.
-    wave = std::make_unique<Wavefront>(h, w, radius + 1);
-    wave->Start(threads, [this, T = threads](int32_t t) {
+    wave = std::make_unique<Wavefront>(h, w, radius + 1, threads);
+    const int32_t T = threads;
+    wave->Start([this, T](int32_t t) {
       for (int32_t step = 0; step < kPrepareSteps; ++step) {
         PrepareStep(step, t, T);
         if (!wave->Meet()) return;
       }
-      for (int32_t y = t; y < h; y += T)
-        if (!MedianRow(*s.counts[size_t(t)], y, wave.get())) {
+      RankCounts& counts = *s.counts[size_t(t)];
+      for (int32_t y = t; y < h; y += T) {
+        RowRun run{.y = y};
+        if (MedianRow<false>(counts, run, wave.get(), [] { return false; }) != RowEnd::Over) {
           s.dirty[size_t(t)] = true;
           return;
         }
+      }
       if (!wave->AllRowsOver()) return;
       Records(int32_t(PlainSteps::Part(size_t(w), t, T)), int32_t(PlainSteps::Part(size_t(w), t + 1, T)), h);
       wave->SayDone();
     });
+    const int32_t self = wave->WindowThread();
+    for (int32_t step = 0; step < kPrepareSteps; ++step) {
+      PrepareStep(step, self, T);
+      wave->Meet();
+    }
+    frameRow = RowRun{.y = self};
+    ownLeft = self < h;
   }
 
   void Row(int32_t y) override {
-    if (wave)
-      wave->WaitForRow(y);
-    else
-      MedianRow(*s.counts[0], y, nullptr);
+    if (!wave) {
+      RowRun run{.y = y};
+      MedianRow<false>(*s.counts[0], run, nullptr, [] { return false; });
+      return;
+    }
+    RankCounts& counts = *s.counts[size_t(wave->WindowThread())];
+    wave->WindowRow(
+        y, ownLeft,
+        [&](const auto& enough) { return MedianRow<true>(counts, frameRow, wave.get(), enough) == RowEnd::Over; },
+        [&] {
+          frameRow = RowRun{.y = frameRow.y + wave->Threads()};
+          return frameRow.y < h;
+        });
   }
 
   // Columns x0 .. x1 - 1 over rows 0 .. rows - 1 take their records. The
@@ -471,73 +534,100 @@ class MedianJob final : public FilterJob {
       Unfiltered(rowsRun);
       return;
     }
+    const int32_t T = wave->Threads(), self = wave->WindowThread();
     if (rowsRun == h) {
+      Records(int32_t(PlainSteps::Part(size_t(w), self, T)), int32_t(PlainSteps::Part(size_t(w), self + 1, T)), h);
       wave->WaitForDone();
       wave->Join();
       return;
     }
     wave->Stop();
+    if (ownLeft && frameRow.begun) s.dirty[size_t(self)] = true;
     int32_t over = 0;
     while (over < h && wave->RowOver(over)) ++over;
     Records(0, w, over);
     Unfiltered(over);
   }
 
-  // Everything the loop reads is held in locals, out of reach of the
-  // byte stores.
-  // In a wavefront, false when stopped inside the row.
-  bool MedianRow(RankCounts& counts, int32_t y, Wavefront* front) {
-    const int32_t size = n, r = radius, width = w;
+  enum class RowEnd { Over, Waiting, Stopped };
+
+  // Row run.y from column run.x on, a block of columns at a time. In a
+  // wavefront a worker's row waits for the row above before each block
+  // (Stopped when the run stops); the frame thread's row (kWindow) returns
+  // Waiting instead, and also between blocks once enough() holds, to be
+  // taken up again where it left off. Everything the loop reads is held in
+  // locals, out of reach of the byte stores.
+  template <bool kWindow, typename Enough>
+  RowEnd MedianRow(RankCounts& counts, RowRun& run, Wavefront* front, const Enough& enough) {
+    const int32_t size = n, r = radius, width = w, y = run.y;
     const size_t stride = size_t(line);
     uint32_t* const top = PlaneRow(y - r);
     auto columnAt = [&](int32_t x) { return top + x; };
-    RankCounts::Cursor cursor;
-    auto add = [&](int32_t x) {
+    auto add = [&](int32_t x, RankCounts::Cursor& cursor) {
       const uint32_t* col = columnAt(x);
       for (int32_t i = 0; i < size; ++i) counts.Add(col[size_t(i) * stride], cursor);
     };
-    auto remove = [&](int32_t x) {
+    auto remove = [&](int32_t x, RankCounts::Cursor& cursor) {
       const uint32_t* col = columnAt(x);
       for (int32_t i = 0; i < size; ++i) counts.Remove(col[size_t(i) * stride], cursor);
     };
+    // Before the block from column x on.
+    auto mayCompute = [&](int32_t x) {
+      const int32_t x1 = std::min(width, x + Wavefront::kBlock);
+      if constexpr (kWindow)
+        return front->MayComputeNow(y, x1);
+      else
+        return front == nullptr || front->MayCompute(y, x1);
+    };
+    constexpr RowEnd kHeld = kWindow ? RowEnd::Waiting : RowEnd::Stopped;
     const uint32_t k = uint32_t(size * size / 2);  // the median position m, from 0
-    if (front && !front->MayCompute(y, std::min(width, Wavefront::kBlock))) return false;
-    for (int32_t x = -r; x <= r; ++x) add(x);
-    for (int32_t x = 0; x < width; ++x) {
-      if (front && x > 0 && x % Wavefront::kBlock == 0) {
-        front->Publish(y, x);
-        if (!front->MayCompute(y, std::min(width, x + Wavefront::kBlock))) {
-          return false;
-        }
-      }
-      // The rows above were written on other cores: their lines are asked
-      // for a few steps before the window reaches them.
-      if (front && x % 16 == 0 && x + r + 17 < width) {
-        const uint32_t* ahead = columnAt(x + r + 17);
-        for (int32_t i = 0; i < size; ++i) __builtin_prefetch(ahead + size_t(i) * stride);
-      }
-      const uint32_t median = counts.Select(k, cursor);
-      uint32_t& own = columnAt(x)[size_t(r) * stride];
-      if (own != median) {
-        counts.Remove(own, cursor);
-        counts.Add(median, cursor);
-        own = median;
-      }
-      // The column leaving and the one entering, cell by cell: where both
-      // hold the same rank the counts do not change.
-      const uint32_t* leaving = columnAt(x - r);
-      const uint32_t* entering = columnAt(x + r + 1);
-      for (int32_t i = 0; i < size; ++i) {
-        const uint32_t out = leaving[size_t(i) * stride], in = entering[size_t(i) * stride];
-        if (out != in) {
-          counts.Remove(out, cursor);
-          counts.Add(in, cursor);
-        }
-      }
+    if (!run.begun) {
+      if (!mayCompute(0)) return kHeld;
+      for (int32_t x = -r; x <= r; ++x) add(x, run.cursor);
+      run.begun = true;
     }
-    for (int32_t x = width - r; x <= width + r; ++x) remove(x);
+    RankCounts::Cursor cursor = run.cursor;
+    int32_t x = run.x;
+    while (x < width) {
+      if (x > 0) {
+        if (kWindow && enough()) break;
+        if (!mayCompute(x)) break;
+      }
+      const int32_t end = std::min(width, x + Wavefront::kBlock);
+      for (; x < end; ++x) {
+        // The rows above were written on other cores: their lines are asked
+        // for a few steps before the window reaches them.
+        if (front && x % 16 == 0 && x + r + 17 < width) {
+          const uint32_t* ahead = columnAt(x + r + 17);
+          for (int32_t i = 0; i < size; ++i) __builtin_prefetch(ahead + size_t(i) * stride);
+        }
+        const uint32_t median = counts.Select(k, cursor);
+        uint32_t& own = columnAt(x)[size_t(r) * stride];
+        if (own != median) {
+          counts.Remove(own, cursor);
+          counts.Add(median, cursor);
+          own = median;
+        }
+        // The column leaving and the one entering, cell by cell: where both
+        // hold the same rank the counts do not change.
+        const uint32_t* leaving = columnAt(x - r);
+        const uint32_t* entering = columnAt(x + r + 1);
+        for (int32_t i = 0; i < size; ++i) {
+          const uint32_t out = leaving[size_t(i) * stride], in = entering[size_t(i) * stride];
+          if (out != in) {
+            counts.Remove(out, cursor);
+            counts.Add(in, cursor);
+          }
+        }
+      }
+      if (front && x < width) front->Publish(y, x);
+    }
+    run.cursor = cursor;
+    run.x = x;
+    if (x < width) return kHeld;
+    for (int32_t c = width - r; c <= width + r; ++c) remove(c, cursor);
     if (front) front->Finish(y);
-    return true;
+    return RowEnd::Over;
   }
 };
 
@@ -554,6 +644,9 @@ class Median3Job final : public FilterJob {
   std::vector<uint32_t>& plane;
   int32_t threads, line = 0;  // line: the plane's row length
   std::unique_ptr<Wavefront> wave;
+  // The frame thread's row in a wavefront, and the column it has reached.
+  int32_t frameRow = 0, frameColumn = 0;
+  bool ownLeft = false;
 
   // Padded row y - 1 (row -1 of the picture is padded row 0), laid out by
   // rows so that each is written by one thread alone.
@@ -570,19 +663,32 @@ class Median3Job final : public FilterJob {
     if (threads > 1) {
       // Row y + 1 reads one column past its pixel, and row y one column
       // before its own.
-      wave = std::make_unique<Wavefront>(h, w, 2);
-      wave->Start(threads, [this, T = threads](int32_t t) {
-        for (int32_t y = t; y < h; y += T)
-          if (!Median3Row(y, wave.get())) return;
+      wave = std::make_unique<Wavefront>(h, w, 2, threads);
+      wave->Start([this, T = threads](int32_t t) {
+        for (int32_t y = t; y < h; y += T) {
+          int32_t x = 0;
+          if (!Median3Row<false>(y, x, wave.get(), [] { return false; })) return;
+        }
       });
+      frameRow = wave->WindowThread();
+      frameColumn = 0;
+      ownLeft = frameRow < h;
     }
   }
 
   void Row(int32_t y) override {
-    if (wave)
-      wave->WaitForRow(y);
-    else
-      Median3Row(y, nullptr);
+    if (!wave) {
+      int32_t x = 0;
+      Median3Row<false>(y, x, nullptr, [] { return false; });
+      return;
+    }
+    wave->WindowRow(
+        y, ownLeft, [&](const auto& enough) { return Median3Row<true>(frameRow, frameColumn, wave.get(), enough); },
+        [&] {
+          frameRow += wave->Threads();
+          frameColumn = 0;
+          return frameRow < h;
+        });
   }
   void End(int32_t) override {
     if (wave) wave->Stop();
@@ -596,15 +702,26 @@ class Median3Job final : public FilterJob {
     c = std::max(m, hi);
   }
 
-  // In a wavefront, false when stopped inside the row.
-  bool Median3Row(int32_t y, Wavefront* front) {
+  // Row y from column x on; true once it is over. In a wavefront a
+  // worker's row waits for the row above before each block, false when the
+  // run stops; the frame thread's row (kWindow) returns false instead, and
+  // also between blocks once enough() holds, x saying where it left off.
+  template <bool kWindow, typename Enough>
+  bool Median3Row(int32_t y, int32_t& x, Wavefront* front, const Enough& enough) {
     const uint32_t* above = PaddedRow(y);
     uint32_t* own = PaddedRow(y + 1);
     const uint32_t* below = PaddedRow(y + 2);
-    for (int32_t x = 0; x < w; ++x) {
+    const int32_t resumed = x;
+    for (; x < w; ++x) {
       if (front && x % Wavefront::kBlock == 0) {
-        if (x > 0) front->Publish(y, x);
-        if (!front->MayCompute(y, std::min(w, x + Wavefront::kBlock))) return false;
+        const int32_t x1 = std::min(w, x + Wavefront::kBlock);
+        if constexpr (kWindow) {
+          if (x > resumed) front->Publish(y, x);
+          if ((x > 0 && enough()) || !front->MayComputeNow(y, x1)) return false;
+        } else {
+          if (x > 0) front->Publish(y, x);
+          if (!front->MayCompute(y, x1)) return false;
+        }
       }
       // Column x + i - 1, rows y - 1 .. y + 1.
       uint32_t v[3][3];
@@ -624,9 +741,9 @@ class Median3Job final : public FilterJob {
     }
     if (front) front->Finish(y);
     // The records in one sweep once the row is over (see MedianJob).
-    for (int32_t x = 0; x < w; ++x) {
-      const uint32_t q = own[x + 1];
-      SetPixel(At(WorkImage, x, y), uint8_t(q), uint8_t(q >> 8), uint8_t(q >> 16));
+    for (int32_t c = 0; c < w; ++c) {
+      const uint32_t q = own[c + 1];
+      SetPixel(At(WorkImage, c, y), uint8_t(q), uint8_t(q >> 8), uint8_t(q >> 16));
     }
     return true;
   }
@@ -634,10 +751,10 @@ class Median3Job final : public FilterJob {
 
 }  // namespace
 
-// One processor is left to the window thread and the display server: a
-// wavefront stalls at its slowest row, and on 4 cores 4 rows at once took
-// the picture to the screen later than 3 did, later even than 1.
-int32_t MedianThreads() { return std::clamp(Processors() - 1, 1, kMaxMedianThreads); }
+// One row a processor, the window thread's own among them: with a worker
+// on every processor and the window thread waiting besides, the two took
+// turns on a core and the wavefront stalled at that row.
+int32_t MedianThreads() { return std::clamp(Processors(), 1, kMaxMedianThreads); }
 
 void MedianFilter(FrameHost& host, int32_t n, int32_t threads) {
   if (n < 3 || n > 2 * kMaxRadius + 1 || n % 2 == 0) return;
