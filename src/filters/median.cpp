@@ -167,13 +167,16 @@ class Wavefront {
   CrewRun run_;
 };
 
-// Counts of ranks with masks of the ranks counted in three levels of 64 (a
-// rank, its block of 64, its group of 4096), so that the next or previous
-// counted rank is found without visiting empty ones. The median is followed
-// rather than searched: the rank `at` and the number of counted cells below
-// it are kept through every change, and the median of the next window lies
-// a few counted ranks away. No window holds more than 121 cells, so a byte
-// holds any count.
+// Counts of ranks with masks of the ranks counted in two levels of 64 (a
+// rank, its block of 64), so that the next or previous counted rank is
+// found without visiting empty ones; past a group of 4096 ranks with none
+// counted the next group's mask is read in turn, at most 128 of them. A
+// third level over the groups cost more than it saved: every change wrote
+// one of its two words, a chain of stores through the same word. The median
+// is followed rather than searched: the rank `at` and the number of counted
+// cells below it are kept through every change, and the median of the next
+// window lies a few counted ranks away. No window holds more than 121
+// cells, so a byte holds any count.
 class RankCounts {
  public:
   // Without branches: which counts reach or leave zero is unpredictable.
@@ -188,7 +191,6 @@ class RankCounts {
     ++fine_[r];
     fineMask_[r >> 6] |= Bit(r);
     midMask_[r >> 12] |= Bit(r >> 6);
-    topMask_[r >> 18] |= Bit(r >> 12);
     c.below += uint32_t(r < c.at);
   }
   void Remove(uint32_t r, Cursor& c) {
@@ -196,7 +198,6 @@ class RankCounts {
     fine &= ~(Bit(r) * uint64_t(--fine_[r] == 0));
     uint64_t& mid = midMask_[r >> 12];
     mid &= ~(Bit(r >> 6) * uint64_t(fine == 0));
-    topMask_[r >> 18] &= ~(Bit(r >> 12) * uint64_t(mid == 0));
     c.below -= uint32_t(r < c.at);
   }
   // The rank at sorted position k (from 0) of what is counted; k must be
@@ -220,7 +221,6 @@ class RankCounts {
     std::fill(std::begin(fine_), std::end(fine_), 0);
     std::fill(std::begin(fineMask_), std::end(fineMask_), 0);
     std::fill(std::begin(midMask_), std::end(midMask_), 0);
-    std::fill(std::begin(topMask_), std::end(topMask_), 0);
   }
 
  private:
@@ -236,10 +236,8 @@ class RankCounts {
     if (uint64_t b = Above(midMask_[block >> 6], block)) {
       block = (block & ~63u) + uint32_t(std::countr_zero(b));
     } else {
-      uint32_t group = block >> 6;
-      uint64_t g = Above(topMask_[group >> 6], group);
-      while (g == 0) g = topMask_[(group = (group | 63) + 1) >> 6];
-      group = (group & ~63u) + uint32_t(std::countr_zero(g));
+      uint32_t group = (block >> 6) + 1;
+      while (midMask_[group] == 0) ++group;
       block = group * 64 + uint32_t(std::countr_zero(midMask_[group]));
     }
     return block * 64 + uint32_t(std::countr_zero(fineMask_[block]));
@@ -251,10 +249,8 @@ class RankCounts {
     if (uint64_t b = Under(midMask_[block >> 6], block)) {
       block = (block & ~63u) + 63 - uint32_t(std::countl_zero(b));
     } else {
-      uint32_t group = block >> 6;
-      uint64_t g = Under(topMask_[group >> 6], group);
-      while (g == 0) g = topMask_[(group = (group & ~63u) - 1) >> 6];
-      group = (group & ~63u) + 63 - uint32_t(std::countl_zero(g));
+      uint32_t group = (block >> 6) - 1;
+      while (midMask_[group] == 0) --group;
       block = group * 64 + 63 - uint32_t(std::countl_zero(midMask_[group]));
     }
     return block * 64 + 63 - uint32_t(std::countl_zero(fineMask_[block]));
@@ -263,7 +259,6 @@ class RankCounts {
   uint8_t fine_[kMaxRanks] = {};
   uint64_t fineMask_[kMaxRanks >> 6] = {};
   uint64_t midMask_[kMaxRanks >> 12] = {};
-  uint64_t topMask_[kMaxRanks >> 18] = {};
 };
 
 // The working store of a run, kept between runs so that no run allocates
