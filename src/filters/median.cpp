@@ -6,7 +6,6 @@
 #include <bit>
 #include <cstring>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include <sched.h>
@@ -67,7 +66,9 @@ class Wavefront {
   }
   // Ends the rows still running, unfinished, and waits for the threads.
   void Stop() {
-    cancel_.store(true, std::memory_order_relaxed);
+    if (cancel_.exchange(true, std::memory_order_relaxed)) return Join();
+    round_.Add(1);
+    for (int32_t y = 0; y < rows_; ++y) done_[size_t(y)].columns.Add(kStopped);
     Join();
   }
   // Waits for the threads to end of themselves.
@@ -76,17 +77,20 @@ class Wavefront {
   // For all T threads: until every one has called it as often; false when
   // stopped.
   bool Meet() {
-    const uint32_t round = round_.load(std::memory_order_acquire);
+    const int32_t round = round_.Load();
     if (arrived_.fetch_add(1, std::memory_order_acq_rel) + 1 == threads_) {
       arrived_.store(0, std::memory_order_relaxed);
-      round_.store(round + 1, std::memory_order_release);
+      round_.Add(1);
       return true;
     }
-    for (int32_t spins = 0; round_.load(std::memory_order_acquire) == round; ++spins) {
+    for (int32_t spins = 0; round_.Load() == round; ++spins) {
       if (cancel_.load(std::memory_order_relaxed)) return false;
-      Relax(spins);
+      if (spins < kSpins)
+        Pause();
+      else
+        round_.WaitWhile(round);
     }
-    return true;
+    return !cancel_.load(std::memory_order_relaxed);
   }
 
   // Before row y computes columns up to x1 (excluded): false when stopped.
@@ -96,16 +100,20 @@ class Wavefront {
   }
   // The same without waiting: whether row y may compute them now.
   bool MayComputeNow(int32_t y, int32_t x1) const {
-    return y == 0 || done_[size_t(y - 1)].columns.Load() >= std::min(width_, x1 + lead_);
+    return y == 0 || Columns(y - 1) >= std::min(width_, x1 + lead_);
   }
   // For the threads: until every row is over; false when stopped.
   bool AllRowsOver() { return Reached(rows_ - 1, width_); }
   // Row y has finished columns 0 .. x - 1 and reads no cell left of x - lead.
-  void Publish(int32_t y, int32_t x) { done_[size_t(y)].columns.Store(x); }
+  // Only the row's thread moves its columns, and a stop only adds its mark.
+  void Publish(int32_t y, int32_t x) {
+    WaitCounter& row = done_[size_t(y)].columns;
+    row.Add(x - (row.Load() & kColumns));
+  }
   // Row y is over: no cell of it changes and it reads none of the rows below.
   // A row is over only once the row above is (its last block waits for it).
-  void Finish(int32_t y) { done_[size_t(y)].columns.Store(width_); }
-  bool RowOver(int32_t y) const { return done_[size_t(y)].columns.Load() >= width_; }
+  void Finish(int32_t y) { Publish(y, width_); }
+  bool RowOver(int32_t y) const { return Columns(y) >= width_; }
   // For the frame's thread: until row y is over.
   void WaitForRow(int32_t y) { done_[size_t(y)].columns.WaitUntilAtLeast(width_); }
   // For the frame's thread: until every other thread has said its work is done.
@@ -113,46 +121,64 @@ class Wavefront {
   void SayDone() { doneThreads_.Add(1); }
 
   // For the frame's thread, in its Row(y): until row y is over, computing
-  // its own row meanwhile. advance(enough) runs the own row on as far as
-  // the row above allows, returning between blocks once enough() holds,
-  // and says whether the row is over; next() then moves to the next own
-  // row, false when none is left.
+  // its own row `own` meanwhile. advance(enough) runs the own row on as far
+  // as the row above allows, returning between blocks once enough() holds,
+  // and says whether the row is over; next() then moves `own` to the next
+  // own row, false when none is left.
   template <typename Advance, typename Next>
-  void WindowRow(int32_t y, bool& ownLeft, Advance advance, Next next) {
+  void WindowRow(int32_t y, bool& ownLeft, const int32_t& own, Advance advance, Next next) {
     const auto enough = [this, y] { return RowOver(y); };
     for (int32_t spins = 0; !RowOver(y);) {
       if (!ownLeft) {
         WaitForRow(y);
         return;
       }
+      WaitCounter& above = done_[size_t(own - 1)].columns;  // own >= threads - 1 >= 1
+      const int32_t seen = above.Load();
       if (advance(enough)) {
         ownLeft = next();
         spins = 0;
         continue;
       }
-      Relax(spins++);
+      // The own row waits for the row above, or row y is over, perhaps
+      // since `seen` was read, in which case no change of the row above
+      // may ever come. Row y is over before the own row's row above, which
+      // moves on once a block until both are.
+      if (spins++ < kSpins)
+        Pause();
+      else if (!RowOver(y))
+        above.WaitWhile(seen);
     }
   }
 
  private:
+  // A wait looks for some 10 microseconds (a pause is about 35 ns here),
+  // then sleeps in the kernel until the counter changes. A thread that
+  // yielded its core instead handed it, on a busy processor, to another
+  // program for a whole time slice, and every row below waited with it;
+  // with other programs on two of four cores, sleeping after 10 us rather
+  // than 150 us halved the run.
+  static constexpr int32_t kSpins = 256;
+  // The mark a stop adds to every row's count of columns.
+  static constexpr int32_t kStopped = 1 << 20, kColumns = kStopped - 1;
+
   static void Pause() {
 #if defined(__x86_64__)
     __builtin_ia32_pause();
 #endif
   }
-  static void Relax(int32_t spins) {
-    if (spins < 4096)
-      Pause();
-    else
-      std::this_thread::yield();
-  }
+  int32_t Columns(int32_t y) const { return done_[size_t(y)].columns.Load() & kColumns; }
   bool Reached(int32_t y, int32_t need) {
-    const WaitCounter& row = done_[size_t(y)].columns;
-    for (int32_t spins = 0; row.Load() < need; ++spins) {
-      if (cancel_.load(std::memory_order_relaxed)) return false;
-      Relax(spins);
+    WaitCounter& row = done_[size_t(y)].columns;
+    for (int32_t spins = 0;; ++spins) {
+      const int32_t seen = row.Load();
+      if (seen & kStopped) return false;
+      if (seen >= need) return true;
+      if (spins < kSpins)
+        Pause();
+      else
+        row.WaitWhile(seen);
     }
-    return true;
   }
   struct Done {
     alignas(64) WaitCounter columns;
@@ -162,7 +188,7 @@ class Wavefront {
   std::unique_ptr<Done[]> done_;
   std::atomic<bool> cancel_{false};
   alignas(64) std::atomic<int32_t> arrived_{0};
-  std::atomic<uint32_t> round_{0};
+  WaitCounter round_;
   alignas(64) WaitCounter doneThreads_;
   CrewRun run_;
 };
@@ -484,7 +510,7 @@ class MedianJob final : public FilterJob {
     }
     RankCounts& counts = *s.counts[size_t(wave->WindowThread())];
     wave->WindowRow(
-        y, ownLeft,
+        y, ownLeft, frameRow.y,
         [&](const auto& enough) { return MedianRow<true>(counts, frameRow, wave.get(), enough) == RowEnd::Over; },
         [&] {
           frameRow = RowRun{.y = frameRow.y + wave->Threads()};
@@ -678,7 +704,7 @@ class Median3Job final : public FilterJob {
       return;
     }
     wave->WindowRow(
-        y, ownLeft, [&](const auto& enough) { return Median3Row<true>(frameRow, frameColumn, wave.get(), enough); },
+        y, ownLeft, frameRow, [&](const auto& enough) { return Median3Row<true>(frameRow, frameColumn, wave.get(), enough); },
         [&] {
           frameRow += wave->Threads();
           frameColumn = 0;

@@ -649,6 +649,26 @@ TEST_F(Filters, MedianAcrossEmptyRanks) {
   }
 }
 
+// Runs after runs on the same store, with the rows shared out, give the
+// same pixels: no thread is left waiting for a row that has ended, and no
+// set of counts keeps anything from a run before.
+TEST_F(Filters, MedianRunsAgain) {
+  std::mt19937 rng(17);
+  const int w = 97, h = 61;
+  FillRandom(w, h, 2, rng);
+  for (const int n : {3, 11}) {
+    NaiveMedian(n, w, h);
+    const std::vector<PixelRec> want = Records(w, h);
+    for (int threads = 2; threads <= kMaxMedianThreads; ++threads)
+      for (int run = 0; run < 40; ++run) {
+        SCOPED_TRACE(testing::Message() << "N " << n << " threads " << threads << " run " << run);
+        NullHost host(w, h);
+        MedianFilter(host, n, threads);
+        ASSERT_NO_FATAL_FAILURE(ExpectSameRecords(want, w, h));
+      }
+  }
+}
+
 // In a picture of one colour the black outside wins at the corners only,
 // and the pixels already blackened take part in the later windows.
 TEST_F(Filters, MedianBlackensTheCorners) {
