@@ -12,8 +12,10 @@
 
 #include "colour/cpu_form.h"
 #include "colour/crew.h"
+#include "colour/hsl.h"
 #include "filters/filter_frame.h"
 #include "image/pixel.h"
+#include "image/record_rows.h"
 
 namespace {
 
@@ -304,11 +306,20 @@ struct MedianStore {
   // One set a thread; a run stopped inside a row leaves its set dirty.
   std::vector<std::unique_ptr<RankCounts>> counts;
   std::vector<bool> dirty;
+  // A thread's colours of a band of columns and their H, S, L, as the
+  // records are written.
+  static constexpr int32_t kTile = 16;
+  struct Gathered {
+    uint32_t colours[kTile][MaxSide];
+    int32_t h[MaxSide], s[MaxSide], l[MaxSide];
+  };
+  std::vector<std::unique_ptr<Gathered>> gathered;
 
   RankCounts& Counts(int32_t t) {
     while (counts.size() <= size_t(t)) {
       counts.push_back(std::make_unique<RankCounts>());
       dirty.push_back(false);
+      gathered.push_back(std::make_unique<Gathered>());
     }
     if (dirty[size_t(t)]) counts[size_t(t)]->Clear();
     dirty[size_t(t)] = false;
@@ -490,7 +501,7 @@ class MedianJob final : public FilterJob {
         }
       }
       if (!wave->AllRowsOver()) return;
-      Records(int32_t(PlainSteps::Part(size_t(w), t, T)), int32_t(PlainSteps::Part(size_t(w), t + 1, T)), h);
+      Records(t, int32_t(PlainSteps::Part(size_t(w), t, T)), int32_t(PlainSteps::Part(size_t(w), t + 1, T)), h);
       wave->SayDone();
     });
     const int32_t self = wave->WindowThread();
@@ -519,13 +530,17 @@ class MedianJob final : public FilterJob {
   }
 
   // Columns x0 .. x1 - 1 over rows 0 .. rows - 1 take their records. The
-  // plane is read a cache line of a row at a time, its sixteen columns
-  // written down together, each in the order the image buffers lie in.
-  void Records(int32_t x0, int32_t x1, int32_t rows) {
+  // plane is read a cache line of a row at a time, the colours of its
+  // sixteen columns gathered down the rows; then each column, contiguous
+  // in the image buffers, takes its H, S, L in one row pass, sixteen
+  // colours at once where the processor allows, and its records.
+  void Records(int32_t t, int32_t x0, int32_t x1, int32_t rows) {
     const uint32_t* ranks = PlaneRow(0);
     const uint32_t* colourOfRank = s.colourOfRank.data();
     const size_t stride = size_t(line);
-    constexpr int32_t kTile = 16, kAheadRows = 4;
+    constexpr int32_t kTile = MedianStore::kTile, kAheadRows = 4;
+    rows = std::min(rows, MaxSide);
+    MedianStore::Gathered& g = *s.gathered[size_t(t)];
     for (int32_t left = x0; left < x1; left += kTile) {
       const int32_t right = std::min(x1, left + kTile);
       for (int32_t y = 0; y < rows; ++y) {
@@ -536,10 +551,13 @@ class MedianJob final : public FilterJob {
           const uint32_t* ahead = cells + size_t(kAheadRows) * stride;
           for (int32_t x = left; x < right; ++x) __builtin_prefetch(colourOfRank + ahead[x]);
         }
-        for (int32_t x = left; x < right; ++x) {
-          const uint32_t c = colourOfRank[cells[x]];
-          SetPixel(At(WorkImage, x, y), uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16));
-        }
+        for (int32_t x = left; x < right; ++x) g.colours[x - left][y] = colourOfRank[cells[x]];
+      }
+      for (int32_t x = left; x < right; ++x) {
+        const uint32_t* column = g.colours[x - left];
+        RgbToHslRow(column, rows, g.h, g.s, g.l);
+        PixelRec* out = &At(WorkImage, x, 0);
+        for (int32_t y = 0; y < rows; ++y) StoreRecord(out[y], column[y], g.h[y], g.s[y], g.l[y]);
       }
     }
   }
@@ -551,13 +569,14 @@ class MedianJob final : public FilterJob {
   }
   void End(int32_t rowsRun) override {
     if (!wave) {
-      Records(0, w, rowsRun);
+      Records(0, 0, w, rowsRun);
       Unfiltered(rowsRun);
       return;
     }
     const int32_t T = wave->Threads(), self = wave->WindowThread();
     if (rowsRun == h) {
-      Records(int32_t(PlainSteps::Part(size_t(w), self, T)), int32_t(PlainSteps::Part(size_t(w), self + 1, T)), h);
+      Records(self, int32_t(PlainSteps::Part(size_t(w), self, T)), int32_t(PlainSteps::Part(size_t(w), self + 1, T)),
+              h);
       wave->WaitForDone();
       wave->Join();
       return;
@@ -566,7 +585,7 @@ class MedianJob final : public FilterJob {
     if (ownLeft && frameRow.begun) s.dirty[size_t(self)] = true;
     int32_t over = 0;
     while (over < h && wave->RowOver(over)) ++over;
-    Records(0, w, over);
+    Records(0, 0, w, over);
     Unfiltered(over);
   }
 
