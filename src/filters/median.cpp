@@ -643,11 +643,12 @@ class MedianJob final : public FilterJob {
         }
         const uint32_t median = counts.Select(k, cursor);
         uint32_t& own = columnAt(x)[size_t(r) * stride];
-        if (own != median) {
-          counts.Remove(own, cursor);
-          counts.Add(median, cursor);
-          own = median;
-        }
+        // The own cell takes the median: without a branch, since whether it
+        // changes is a coin toss in a photograph, and a count taken off and
+        // put back leaves every count and mask as it was.
+        counts.Remove(own, cursor);
+        counts.Add(median, cursor);
+        own = median;
         // The column leaving and the one entering, cell by cell: where both
         // hold the same rank the counts do not change.
         const uint32_t* leaving = columnAt(x - r);
