@@ -792,10 +792,12 @@ class Median3Job final : public FilterJob {
 
 }  // namespace
 
-// One row a processor, the window thread's own among them: with a worker
-// on every processor and the window thread waiting besides, the two took
-// turns on a core and the wavefront stalled at that row.
-int32_t MedianThreads() { return std::clamp(Processors(), 1, kMaxMedianThreads); }
+// The window thread and a worker a processor, less one processor: on four
+// cores a row on each took "11" to the screen in 17 ms at best on a quiet
+// machine, but when another program woke on one of the four cores every
+// row below the one it held up waited, and the clicks' medians came to 34
+// to 93 ms; with one core to spare they were 24 to 28 ms in the same rounds.
+int32_t MedianThreads() { return std::clamp(Processors() - 1, 1, kMaxMedianThreads); }
 
 void MedianFilter(FrameHost& host, int32_t n, int32_t threads) {
   if (n < 3 || n > 2 * kMaxRadius + 1 || n % 2 == 0) return;

@@ -27,7 +27,8 @@ void MedianFilter(FrameHost& host, int32_t n, int32_t threads);
 void MedianFilter(FrameHost& host, int32_t n);
 
 constexpr int32_t kMaxMedianThreads = 4;
-// The processors the program may run on, from 1 to kMaxMedianThreads.
+// The processors the program may run on less one, from 1 to
+// kMaxMedianThreads, the window thread among them.
 int32_t MedianThreads();
 
 // The "Médian Cut" buttons from left to right: object name, caption and the
