@@ -2,6 +2,8 @@
 // run in the operation frame with a host that has no windows.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include "photo_like.h"
 #include "filters/convolve.h"
 #include "filters/isolated_pixels.h"
@@ -26,6 +28,36 @@ void BM_Convolve(benchmark::State& s) {
 BENCHMARK(BM_Convolve)->Args({25, 1})->Args({25, 2})->Args({19, 1})->Args({19, 2})->Args({6, 1})
     ->Args({26, 1})->Args({8, 1})->Args({3, 1})->Args({17, 1})
     ->Unit(benchmark::kMillisecond);
+
+// The memory floor of the convolution's own traffic: the records it reads
+// and writes, in its order (bands of 32 rows, a column of the band at a
+// time, the rows two past the band read with it, the columns sixteen ahead
+// asked for), each WorkImage record a copy of the MemImage record and
+// nothing computed. BM_Convolve of a few taps is measured against it.
+constexpr int32_t kBand = 32, kColumnsAhead = 16;
+
+void BM_ConvolveTrafficFloor(benchmark::State& s) {
+  LoadPhotoLike();
+  NullHost host(650, 650);
+  for (auto _ : s) {
+    RunRows(host, [](int32_t y, int32_t w) {
+      if (y % kBand != 0) return;
+      const int32_t rows = std::min(kBand, 650 - y), below = std::min(rows + 2, 650 - y);
+      uint32_t sum = 0;
+      for (int32_t x = 0; x < w; ++x) {
+        const PixelRec* in = &At(MemImage, x, y);
+        PixelRec* out = &At(WorkImage, x, y);
+        for (int32_t j = 0; j < below + 3; j += 3) __builtin_prefetch(in + kColumnsAhead * MaxSide + j);
+        for (int32_t j = 0; j < rows + 3; j += 3) __builtin_prefetch(out + kColumnsAhead * MaxSide + j, 1);
+        for (int32_t j = rows; j < below; ++j) sum += in[j].colour;
+        for (int32_t j = 0; j < rows; ++j) CopyPixel(out[j], in[j]);
+      }
+      benchmark::DoNotOptimize(sum);
+    }, FilterRows);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ConvolveTrafficFloor)->Unit(benchmark::kMillisecond);
 
 // Args: N, threads (pin the run to as many cores).
 void BM_Median(benchmark::State& s) {

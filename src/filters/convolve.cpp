@@ -8,7 +8,10 @@
 // forms keep a block's sum, maximum and minimum in registers through all the
 // taps; the integer sums are exact, and the double steps of the output byte
 // are the scalar steps, one lane per pixel, so every form gives the scalar
-// form's bytes. The sixteen-lane form takes those steps in floats where it
+// form's bytes. The sixteen-lane form, for a whole amplitude (the list's
+// values), computes the byte from the exact quotient in whole numbers, the
+// doubles' byte but where the doubles round inexact steps at a tie; for
+// other amplitudes, and at those ties, it takes the steps in floats where it
 // can prove the byte the same, and in doubles elsewhere.
 #include "filters/convolve.h"
 
@@ -20,6 +23,16 @@
 #include <vector>
 
 #include "colour/hsl.h"
+// GCC 12 takes the intrinsics' own "undefined" start values for unset
+// variables once they are inlined here (its bug 105593); the values are never
+// read.
+#if defined(__x86_64__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
+#endif
 #include "colour/lanes.h"  // the intrinsics, included once for every row form
 #include "colour/round.h"
 #include "image/pixel.h"
@@ -121,7 +134,7 @@ void OutputBytesPlain(const int32_t* t, const int32_t* hi, const int32_t* lo, co
 
 #if defined(__x86_64__)
 
-#define QUORVEL_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl")))
+#define QUORVEL_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi")))
 #define QUORVEL_AVX2 __attribute__((target("avx2")))
 
 // A block's sums, maximum and minimum as 32-bit values.
@@ -303,20 +316,90 @@ QUORVEL_AVX512 inline bool SixteenBytesFloatAvx512(const int32_t* t, const int32
   return true;
 }
 
+// Sixteen output bytes in whole numbers, for a whole amplitude a (|a| <= 30)
+// and sums of 16 bits; false, with nothing stored, where a lane is not sure.
+//
+// The exact response is x = n / d, n = K T with K = 255 a (level 1) or
+// 1530 a (level 2), d = 2 |P|: |n| < 2^31, d < 2^16. The double steps stay
+// within 2^-36 of x (|x| < 2^15, three roundings of 2^-53), while an x that
+// is not a half-integer lies at least 1 / (2 d) >= 2^-17 from every one: the
+// doubles' byte is then Round(x) [+ c0], clamped. At a half-integer x the
+// doubles decide the tie as Round does only when all their steps are exact,
+// which they are exactly when the quotient 255 T / |P| is (a product of it
+// by a whole amplitude and by 0.5 or 3 needs far fewer than 53 bits): with
+// 2x = m, an odd number, that quotient is m / a or m / 6a, exact when the
+// odd part of a (times 3 at level 2), `tieDivisor`, divides m.
+//
+// Round(x) comes from an estimate within 0.02 of x (a reciprocal good to
+// 2^-14, for |x| <= 300; beyond, the clamp decides whatever the estimate)
+// and the exact remainder n - k d, which moves it by at most one.
+QUORVEL_AVX512 inline bool SixteenBytesWholeAvx512(const int32_t* t, const int32_t* hi, const int32_t* lo,
+                                                   const uint8_t* own, __m512i k, int32_t tieDivisor, bool added,
+                                                   uint8_t* out) {
+  const __m512i zero = _mm512_setzero_si512(), one = _mm512_set1_epi32(1);
+  const __m512i ti = _mm512_loadu_si512(t);
+  const __m512i hii = _mm512_loadu_si512(hi);
+  const __m512i loi = _mm512_loadu_si512(lo);
+  const __mmask16 above = _mm512_cmpgt_epi32_mask(ti, zero);
+  // |P|, at least |T| where T is not 0. Where it is, x = 0 whatever P, and
+  // any P of 1 or more gives q0 = 0 and a remainder of 0, neither moved nor
+  // a tie.
+  const __m512i p = _mm512_max_epi32(_mm512_mask_blend_epi32(above, _mm512_sub_epi32(zero, loi), hii), one);
+  const __m512i d = _mm512_add_epi32(p, p);
+  const __m512i n = _mm512_mullo_epi32(ti, k);
+  const __m512 bound = _mm512_set1_ps(300.0f);
+  const __m512 estimate = _mm512_mul_ps(_mm512_cvtepi32_ps(n), _mm512_rcp14_ps(_mm512_cvtepi32_ps(d)));
+  const __m512i q0 = _mm512_cvt_roundps_epi32(
+      _mm512_min_ps(_mm512_max_ps(estimate, _mm512_sub_ps(_mm512_setzero_ps(), bound)), bound),
+      _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+  // 2 rem / d = 2 (x - q0), compared with +-1 as rem with +-d / 2 = +-|P|.
+  const __m512i rem = _mm512_sub_epi32(n, _mm512_mullo_epi32(q0, d));
+  const __m512i minusP = _mm512_sub_epi32(zero, p);
+  const __mmask16 up = _mm512_cmpgt_epi32_mask(rem, p), down = _mm512_cmplt_epi32_mask(rem, minusP);
+  const __mmask16 tieUp = _mm512_cmpeq_epi32_mask(rem, p);
+  const __mmask16 tieDown = _mm512_cmpeq_epi32_mask(rem, minusP);
+  if ((tieUp | tieDown) != 0 && tieDivisor > 1) {
+    // m = 2 q0 +- 1, below 2^10: its float quotient by the divisor is whole
+    // exactly when the divisor divides it.
+    const __m512i twice = _mm512_add_epi32(q0, q0);
+    const __m512i m = _mm512_mask_sub_epi32(_mm512_add_epi32(twice, one), tieDown, twice, one);
+    const __m512 quotient = _mm512_div_ps(_mm512_cvtepi32_ps(m), _mm512_set1_ps(float(tieDivisor)));
+    const __mmask16 whole = _mm512_cmpeq_ps_mask(
+        quotient, _mm512_roundscale_ps(quotient, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+    if (((tieUp | tieDown) & ~whole) != 0) return false;
+  }
+  __m512i q = _mm512_mask_sub_epi32(_mm512_mask_add_epi32(q0, up, q0, one), down, q0, one);
+  if (added) q = _mm512_add_epi32(q, _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(own))));
+  // A tie goes to the even one of the two neighbours.
+  const __mmask16 odd = _mm512_test_epi32_mask(q, one);
+  q = _mm512_mask_sub_epi32(_mm512_mask_add_epi32(q, tieUp & odd, q, one), tieDown & odd, q, one);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                   _mm512_cvtusepi32_epi8(_mm512_max_epi32(q, zero)));
+  return true;
+}
+
 // A chunk's output bytes. Column c's sums are the kBand lanes at c * kBand,
 // its own bytes start at own + c * ownStride. `floats`: the sums are of 16
 // bits and the amplitude a float within 2^-20 .. 2^20 (or 0), so that the
-// float lanes may stand in where they are sure.
+// float lanes may stand in where they are sure; `whole`: the sums are of 16
+// bits and the amplitude a whole number within -30 .. 30, for the whole
+// number lanes.
 QUORVEL_AVX512 void OutputBytesAvx512(const int32_t* t, const int32_t* hi, const int32_t* lo,
                                       const uint8_t* own, int32_t ownStride, double amplitude,
-                                      ConvolutionLevel level, int32_t columns, uint8_t* out, bool floats) {
+                                      ConvolutionLevel level, int32_t columns, uint8_t* out, bool floats,
+                                      bool whole) {
   const bool added = level == ConvolutionLevel::AddedToPixel;
   const double factor = added ? 0.5 : 3.0;
   const __m512 ampF = _mm512_set1_ps(float(amplitude)), factorF = _mm512_set1_ps(float(factor));
+  const int32_t a = whole ? int32_t(amplitude) : 0;
+  const __m512i k = _mm512_set1_epi32((added ? 255 : 1530) * a);
+  int32_t tieDivisor = std::abs(a) * (added ? 1 : 3);
+  while (tieDivisor > 0 && tieDivisor % 2 == 0) tieDivisor /= 2;
   for (int32_t c = 0; c < columns; ++c)
     for (int32_t j = 0; j < kBand; j += 16) {
       const size_t x = size_t(c) * kBand + size_t(j);
       const uint8_t* o = own + size_t(c) * size_t(ownStride) + j;
+      if (whole && SixteenBytesWholeAvx512(t + x, hi + x, lo + x, o, k, tieDivisor, added, out + x)) continue;
       if (floats && SixteenBytesFloatAvx512(t + x, hi + x, lo + x, o, ampF, factorF, added, out + x)) continue;
       EightBytesAvx512(t + x, hi + x, lo + x, o, amplitude, factor, added, out + x);
       EightBytesAvx512(t + x + 8, hi + x + 8, lo + x + 8, o + 8, amplitude, factor, added, out + x + 8);
@@ -390,22 +473,67 @@ QUORVEL_AVX512 void StoreChunkAvx512(PixelRec* column0, const uint32_t* colours,
   }
 }
 
+// n colour words (n a multiple of 16) from the three channels' bytes: each
+// sixteen R, G and B side by side in one register, then spread into words.
+QUORVEL_AVX512 void ColourWordsAvx512(const uint8_t* r, const uint8_t* g, const uint8_t* b, int32_t n,
+                                      uint32_t* colours) {
+  alignas(64) uint8_t spread[64];
+  for (int i = 0; i < 64; ++i) spread[i] = uint8_t(i % 4 == 3 ? 48 : 16 * (i % 4) + i / 4);  // byte 48: zero
+  const __m512i order = _mm512_load_si512(spread);
+  for (int32_t i = 0; i < n; i += 16) {
+    __m512i bytes = _mm512_zextsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i)));
+    bytes = _mm512_inserti32x4(bytes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + i)), 1);
+    bytes = _mm512_inserti32x4(bytes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)), 2);
+    _mm512_storeu_si512(colours + i, _mm512_permutexvar_epi8(order, bytes));
+  }
+}
+
 // A column's records first .. first + rows - 1 into the three planes'
-// columns: sixteen records' R, G, B and spare bytes gathered as words, then
-// each byte of them stored as a plane's sixteen samples.
+// columns, sixteen records (320 bytes, five registers) at a time: their R,
+// G and B picked by three byte permutations, records 0 to 6 from the first
+// two registers, 7 to 12 from the next two and 13 to 15 from the last, into
+// one register of sixteen R, sixteen G and sixteen B. The last records of
+// the column are read under a mask, never past them.
+struct FillPicks {
+  uint8_t index[64];
+  uint64_t second, third;  // the bytes records 7 .. 12 and 13 .. 15 give
+};
+constexpr FillPicks MakeFillPicks() {
+  FillPicks picks{};
+  for (int ch = 0; ch < 3; ++ch)
+    for (int i = 0; i < 16; ++i) {
+      const int at = 16 * ch + i, from = int(sizeof(PixelRec)) * i + 4 + ch;
+      picks.index[at] = uint8_t(from & 127);
+      if (i >= 7 && i <= 12) picks.second |= uint64_t(1) << at;
+      if (i >= 13) picks.third |= uint64_t(1) << at;
+    }
+  return picks;
+}
+constexpr FillPicks kFillPicks = MakeFillPicks();
+
 QUORVEL_AVX512 void FillColumnAvx512(const PixelRec* in, int32_t rows, uint8_t* r, uint8_t* g, uint8_t* b) {
   static_assert(offsetof(PixelRec, r) == 4 && offsetof(PixelRec, g) == 5 && offsetof(PixelRec, b) == 6);
-  const __m512i offsets = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
-                                                              _mm512_set1_epi32(int32_t(sizeof(PixelRec)))),
-                                           _mm512_set1_epi32(int32_t(offsetof(PixelRec, r))));
+  const __m512i index = _mm512_loadu_si512(kFillPicks.index);
   const char* bytes = reinterpret_cast<const char*>(in);
   for (int32_t j = 0; j < rows; j += 16) {
+    const char* at = bytes + size_t(j) * sizeof(PixelRec);
+    __m512i z[5];
+    if (rows - j >= 16) {
+      for (int m = 0; m < 5; ++m) z[m] = _mm512_loadu_si512(at + 64 * m);
+    } else {
+      const int32_t length = (rows - j) * int32_t(sizeof(PixelRec));
+      for (int m = 0; m < 5; ++m) {
+        const int32_t left = std::clamp(length - 64 * m, 0, 64);
+        z[m] = _mm512_maskz_loadu_epi8(left == 64 ? ~uint64_t(0) : (uint64_t(1) << left) - 1, at + 64 * m);
+      }
+    }
+    __m512i rgb = _mm512_permutex2var_epi8(z[0], index, z[1]);
+    rgb = _mm512_mask_blend_epi8(kFillPicks.second, rgb, _mm512_permutex2var_epi8(z[2], index, z[3]));
+    rgb = _mm512_mask_blend_epi8(kFillPicks.third, rgb, _mm512_permutexvar_epi8(index, z[4]));
     const __mmask16 lanes = rows - j >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (rows - j)) - 1);
-    const __m512i words =
-        _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes, offsets, bytes + size_t(j) * sizeof(PixelRec), 1);
-    _mm512_mask_cvtepi32_storeu_epi8(r + j, lanes, words);
-    _mm512_mask_cvtepi32_storeu_epi8(g + j, lanes, _mm512_maskz_srli_epi32(0xFFFF, words, 8));
-    _mm512_mask_cvtepi32_storeu_epi8(b + j, lanes, _mm512_maskz_srli_epi32(0xFFFF, words, 16));
+    _mm_mask_storeu_epi8(r + j, lanes, _mm512_castsi512_si128(rgb));
+    _mm_mask_storeu_epi8(g + j, lanes, _mm512_extracti32x4_epi32(rgb, 1));
+    _mm_mask_storeu_epi8(b + j, lanes, _mm512_extracti32x4_epi32(rgb, 2));
   }
 }
 
@@ -557,6 +685,7 @@ struct Engine {
   uint8_t* planes[3];
   int32_t filled = 0;  // the picture rows in the planes so far
   bool floats = false;  // see OutputBytesAvx512
+  bool whole = false;
 
   Engine(const ConvKernel& kernel, double amp, ConvolutionLevel lev, int32_t width_, int32_t height, CpuForm cpu)
       : w(width_), h(height), stride(height + 2 * kPad), width(ConvolutionSumWidth(kernel)), form(cpu),
@@ -570,6 +699,7 @@ struct Engine {
     const double magnitude = std::fabs(amp);
     floats = width == SumWidth::k16 && (amp == 0 || (magnitude >= 0x1p-20 && magnitude <= 0x1p20)) &&
              double(float(amp)) == amp;
+    whole = width == SumWidth::k16 && magnitude <= 30 && std::rint(amp) == amp;
     const size_t size = size_t(stride) * size_t(width_ + 2 * kPad) + kSlack;
     const size_t chunk = size_t(kChunk) * kBand;
     for (int ch = 0; ch < 3; ++ch) {
@@ -653,7 +783,7 @@ struct Engine {
     if (form >= CpuForm::kAvx512) {
       if (width == SumWidth::k16) ColumnSums16Avx512(base, stride, taps, tapCount, columns, t, hi, lo);
       else ColumnSums32Avx512(base, stride, taps, tapCount, columns, t, hi, lo);
-      return OutputBytesAvx512(t, hi, lo, own, stride, amplitude, level, columns, out, floats);
+      return OutputBytesAvx512(t, hi, lo, own, stride, amplitude, level, columns, out, floats, whole);
     }
     if (form >= CpuForm::kAvx2) {
       if (width == SumWidth::k16) ColumnSums16Avx2(base, stride, taps, tapCount, columns, t, hi, lo);
@@ -711,7 +841,11 @@ struct Engine {
       // Lanes past the band's last row are worked too, and never stored; the
       // plain form leaves them as they were.
       const int32_t n = columns * kBand;
-      for (int32_t i = 0; i < n; ++i) colours[i] = ColourWord(r[i], g[i], b[i]);
+#if defined(__x86_64__)
+      if (form >= CpuForm::kAvx512) ColourWordsAvx512(r, g, b, n, colours);
+      else
+#endif
+        for (int32_t i = 0; i < n; ++i) colours[i] = ColourWord(r[i], g[i], b[i]);
       RgbToHslRowAs(form, colours, n, work.hh.data(), work.ss.data(), work.ll.data());
       StoreChunk(x0, y, columns, rows);
     }

@@ -421,10 +421,14 @@ TEST_F(Filters, ConvolutionOfAWholePicture) {
 
 // Amplitudes just off the round ones put many outputs a hair's breadth
 // from a half-integer, where a form that computes in narrower numbers must
-// fall back to the full steps; the round ones put them exactly on it.
+// fall back to the full steps; the round ones put them exactly on it. With
+// a whole amplitude whose odd part is not 1 (3, 5, -15, ...) some of those
+// half-integers come out of inexact double steps, and the doubles, not the
+// rule of ties, decide them.
 TEST_F(Filters, ConvolutionNextToTheRoundingTies) {
   std::mt19937 rng(11);
-  const double amplitudes[] = {1.0 - 0x1p-24, 1.0 + 0x1p-23, 3.0 - 0x1p-22, 0.5, 1.5, 0x1p-20, -0x1p20, 0x1p-21};
+  const double amplitudes[] = {1.0 - 0x1p-24, 1.0 + 0x1p-23, 3.0 - 0x1p-22, 0.5, 1.5, 0x1p-20, -0x1p20, 0x1p-21,
+                               3.0, -3.0, 5.0, 7.0, -15.0, 29.0, 30.0, -30.0, 2.0, 4.0, -1.0};
   for (int kind = 0; kind < 3; ++kind) {
     FillRandom(41, 35, kind, rng);
     for (const int preset : {6, 8, 17, 19, 23})
@@ -434,6 +438,44 @@ TEST_F(Filters, ConvolutionNextToTheRoundingTies) {
                                           << " amp " << amplitude);
           ASSERT_NO_FATAL_FAILURE(ExpectConvolution(Preset(preset), amplitude, level, 41, 35));
         }
+  }
+}
+
+// Windows built to end on a half-integer: the row taps 2, -1, -1 over 255,
+// 255, 254 leave T = 1 with Pmax = 510, the taps 6, -5, -1 T = 1 with Pmax =
+// 1530. At level 2, 765 T / P is then 1.5 or 0.5 times the amplitude: a tie
+// that the double steps reach exactly for 255 / 510 = 0.5 and only nearly
+// for 255 / 1530, where amplitude 7 gives 3.4999999999999996, hence 3 and
+// not the 4 of ties to even.
+TEST_F(Filters, ConvolutionTiesReachedExactlyOrNot) {
+  ConvKernel exact{}, inexact{};
+  exact[10] = 2, exact[11] = -1, exact[12] = -1;
+  inexact[10] = 6, inexact[11] = -5, inexact[12] = -1;
+  // Rows differ in G and B only, so that a column's lanes mix ties with
+  // other windows.
+  const auto picture = [](int x, int y) {
+    return x < 2 ? Rgb{255, 255, 255} : Rgb{254, 254 - y % 3, 250 - y % 7};
+  };
+  for (const ConvKernel& kernel : {exact, inexact})
+    for (const double amplitude : {1.0, 3.0, 5.0, 7.0, -1.0, 2.0, 15.0, 30.0, -7.0})
+      for (const int level : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << (&kernel == &exact ? "exact" : "inexact") << " amp " << amplitude
+                                        << " level " << level);
+        Fill(3, 20, picture);
+        ASSERT_NO_FATAL_FAILURE(ExpectConvolution(kernel, amplitude, level, 3, 20));
+      }
+  const struct {
+    const ConvKernel& kernel;
+    double amplitude;
+    int r;
+  } known[] = {{exact, 1.0, 2}, {exact, 3.0, 4}, {inexact, 1.0, 0}, {inexact, 3.0, 2}, {inexact, 5.0, 2},
+               {inexact, 7.0, 3}};
+  for (const auto& k : known) {
+    SCOPED_TRACE(testing::Message() << "amp " << k.amplitude);
+    Fill(3, 20, picture);
+    NullHost host(3, 20);
+    Convolve(host, k.kernel, k.amplitude, ConvolutionLevel::ResponseAlone);
+    EXPECT_EQ(Get(WorkImage, 2, 0).r, k.r);
   }
 }
 
