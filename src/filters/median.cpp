@@ -6,15 +6,16 @@
 #include <bit>
 #include <cstring>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include <sched.h>
 
 #include "colour/cpu_form.h"
 #include "colour/crew.h"
+#include "colour/hsl.h"
 #include "filters/filter_frame.h"
 #include "image/pixel.h"
+#include "image/record_rows.h"
 
 namespace {
 
@@ -37,48 +38,61 @@ int32_t Processors() {
 // there, and has let go of every cell of this row it still reads. Rows
 // publish their progress once a block, not once a pixel. The same threads
 // share out the work before and after the rows, meeting between the steps.
+//
+// The frame's thread is the last of the T: it computes its rows (T - 1,
+// 2T - 1, ...) inside the frame's Row() calls, a block whenever the row
+// above lets it, and returns from each call once the frame's row is over,
+// so that its event pumps and progress cells come between its blocks. Its
+// core computes rather than waits: T threads on T cores, none of them
+// taking turns with another.
 class Wavefront {
  public:
   static constexpr int32_t kBlock = 32;
 
   // lead: how far past a column the row above must have finished before
   // this row may write that column.
-  Wavefront(int32_t rows, int32_t width, int32_t lead)
-      : rows_(rows), width_(width), lead_(lead), done_(new Done[size_t(rows)]) {}
+  Wavefront(int32_t rows, int32_t width, int32_t lead, int32_t threads)
+      : rows_(rows), width_(width), lead_(lead), threads_(threads), done_(new Done[size_t(rows)]) {}
   ~Wavefront() { Stop(); }
 
-  // Runs work(thread) on threads 0 .. threads - 1 of their own; the rows
-  // of thread t are t, t + threads, ...
+  int32_t Threads() const { return threads_; }
+  // The thread that runs the frame.
+  int32_t WindowThread() const { return threads_ - 1; }
+
+  // Runs work(t) for the threads t = 0 .. threads - 2 on the core's crew
+  // (parked between runs: a thread started for each run began its first
+  // row late).
   template <typename F>
-  void Start(int32_t threads, F work) {
-    threads_ = threads;
-    for (int32_t t = 0; t < threads; ++t) workers_.emplace_back([t, work] { work(t); });
+  void Start(F work) {
+    run_.Start(threads_ - 1, std::move(work));
   }
   // Ends the rows still running, unfinished, and waits for the threads.
   void Stop() {
-    cancel_.store(true, std::memory_order_relaxed);
+    if (cancel_.exchange(true, std::memory_order_relaxed)) return Join();
+    round_.Add(1);
+    for (int32_t y = 0; y < rows_; ++y) done_[size_t(y)].columns.Add(kStopped);
     Join();
   }
   // Waits for the threads to end of themselves.
-  void Join() {
-    for (std::thread& t : workers_) t.join();
-    workers_.clear();
-  }
+  void Join() { run_.Finish(); }
 
-  // For the threads: until every thread has called it as often; false when
+  // For all T threads: until every one has called it as often; false when
   // stopped.
   bool Meet() {
-    const uint32_t round = round_.load(std::memory_order_acquire);
+    const int32_t round = round_.Load();
     if (arrived_.fetch_add(1, std::memory_order_acq_rel) + 1 == threads_) {
       arrived_.store(0, std::memory_order_relaxed);
-      round_.store(round + 1, std::memory_order_release);
+      round_.Add(1);
       return true;
     }
-    for (int32_t spins = 0; round_.load(std::memory_order_acquire) == round; ++spins) {
+    for (int32_t spins = 0; round_.Load() == round; ++spins) {
       if (cancel_.load(std::memory_order_relaxed)) return false;
-      Relax(spins);
+      if (spins < kSpins)
+        Pause();
+      else
+        round_.WaitWhile(round);
     }
-    return true;
+    return !cancel_.load(std::memory_order_relaxed);
   }
 
   // Before row y computes columns up to x1 (excluded): false when stopped.
@@ -86,60 +100,111 @@ class Wavefront {
     if (y == 0) return true;
     return Reached(y - 1, std::min(width_, x1 + lead_));
   }
+  // The same without waiting: whether row y may compute them now.
+  bool MayComputeNow(int32_t y, int32_t x1) const {
+    return y == 0 || Columns(y - 1) >= std::min(width_, x1 + lead_);
+  }
   // For the threads: until every row is over; false when stopped.
   bool AllRowsOver() { return Reached(rows_ - 1, width_); }
   // Row y has finished columns 0 .. x - 1 and reads no cell left of x - lead.
-  void Publish(int32_t y, int32_t x) { done_[size_t(y)].columns.Store(x); }
+  // Only the row's thread moves its columns, and a stop only adds its mark.
+  void Publish(int32_t y, int32_t x) {
+    WaitCounter& row = done_[size_t(y)].columns;
+    row.Add(x - (row.Load() & kColumns));
+  }
   // Row y is over: no cell of it changes and it reads none of the rows below.
   // A row is over only once the row above is (its last block waits for it).
-  void Finish(int32_t y) { done_[size_t(y)].columns.Store(width_); }
-  bool RowOver(int32_t y) const { return done_[size_t(y)].columns.Load() >= width_; }
+  void Finish(int32_t y) { Publish(y, width_); }
+  bool RowOver(int32_t y) const { return Columns(y) >= width_; }
   // For the frame's thread: until row y is over.
   void WaitForRow(int32_t y) { done_[size_t(y)].columns.WaitUntilAtLeast(width_); }
-  // For the frame's thread: until every thread has said its work is done.
-  void WaitForDone() { doneThreads_.WaitUntilAtLeast(threads_); }
+  // For the frame's thread: until every other thread has said its work is done.
+  void WaitForDone() { doneThreads_.WaitUntilAtLeast(threads_ - 1); }
   void SayDone() { doneThreads_.Add(1); }
 
+  // For the frame's thread, in its Row(y): until row y is over, computing
+  // its own row `own` meanwhile. advance(enough) runs the own row on as far
+  // as the row above allows, returning between blocks once enough() holds,
+  // and says whether the row is over; next() then moves `own` to the next
+  // own row, false when none is left.
+  template <typename Advance, typename Next>
+  void WindowRow(int32_t y, bool& ownLeft, const int32_t& own, Advance advance, Next next) {
+    const auto enough = [this, y] { return RowOver(y); };
+    for (int32_t spins = 0; !RowOver(y);) {
+      if (!ownLeft) {
+        WaitForRow(y);
+        return;
+      }
+      WaitCounter& above = done_[size_t(own - 1)].columns;  // own >= threads - 1 >= 1
+      const int32_t seen = above.Load();
+      if (advance(enough)) {
+        ownLeft = next();
+        spins = 0;
+        continue;
+      }
+      // The own row waits for the row above, or row y is over, perhaps
+      // since `seen` was read, in which case no change of the row above
+      // may ever come. Row y is over before the own row's row above, which
+      // moves on once a block until both are.
+      if (spins++ < kSpins)
+        Pause();
+      else if (!RowOver(y))
+        above.WaitWhile(seen);
+    }
+  }
+
  private:
+  // A wait looks for some 10 microseconds (a pause is about 35 ns here),
+  // then sleeps in the kernel until the counter changes. A thread that
+  // yielded its core instead handed it, on a busy processor, to another
+  // program for a whole time slice, and every row below waited with it;
+  // with other programs on two of four cores, sleeping after 10 us rather
+  // than 150 us halved the run.
+  static constexpr int32_t kSpins = 256;
+  // The mark a stop adds to every row's count of columns.
+  static constexpr int32_t kStopped = 1 << 20, kColumns = kStopped - 1;
+
   static void Pause() {
 #if defined(__x86_64__)
     __builtin_ia32_pause();
 #endif
   }
-  static void Relax(int32_t spins) {
-    if (spins < 4096)
-      Pause();
-    else
-      std::this_thread::yield();
-  }
+  int32_t Columns(int32_t y) const { return done_[size_t(y)].columns.Load() & kColumns; }
   bool Reached(int32_t y, int32_t need) {
-    const WaitCounter& row = done_[size_t(y)].columns;
-    for (int32_t spins = 0; row.Load() < need; ++spins) {
-      if (cancel_.load(std::memory_order_relaxed)) return false;
-      Relax(spins);
+    WaitCounter& row = done_[size_t(y)].columns;
+    for (int32_t spins = 0;; ++spins) {
+      const int32_t seen = row.Load();
+      if (seen & kStopped) return false;
+      if (seen >= need) return true;
+      if (spins < kSpins)
+        Pause();
+      else
+        row.WaitWhile(seen);
     }
-    return true;
   }
   struct Done {
     alignas(64) WaitCounter columns;
   };
 
-  int32_t rows_, width_, lead_, threads_ = 0;
+  int32_t rows_, width_, lead_, threads_;
   std::unique_ptr<Done[]> done_;
   std::atomic<bool> cancel_{false};
   alignas(64) std::atomic<int32_t> arrived_{0};
-  std::atomic<uint32_t> round_{0};
+  WaitCounter round_;
   alignas(64) WaitCounter doneThreads_;
-  std::vector<std::thread> workers_;
+  CrewRun run_;
 };
 
-// Counts of ranks with masks of the ranks counted in three levels of 64 (a
-// rank, its block of 64, its group of 4096), so that the next or previous
-// counted rank is found without visiting empty ones. The median is followed
-// rather than searched: the rank `at` and the number of counted cells below
-// it are kept through every change, and the median of the next window lies
-// a few counted ranks away. No window holds more than 121 cells, so a byte
-// holds any count.
+// Counts of ranks with masks of the ranks counted in two levels of 64 (a
+// rank, its block of 64), so that the next or previous counted rank is
+// found without visiting empty ones; past a group of 4096 ranks with none
+// counted the next group's mask is read in turn, at most 128 of them. A
+// third level over the groups cost more than it saved: every change wrote
+// one of its two words, a chain of stores through the same word. The median
+// is followed rather than searched: the rank `at` and the number of counted
+// cells below it are kept through every change, and the median of the next
+// window lies a few counted ranks away. No window holds more than 121
+// cells, so a byte holds any count.
 class RankCounts {
  public:
   // Without branches: which counts reach or leave zero is unpredictable.
@@ -154,7 +219,6 @@ class RankCounts {
     ++fine_[r];
     fineMask_[r >> 6] |= Bit(r);
     midMask_[r >> 12] |= Bit(r >> 6);
-    topMask_[r >> 18] |= Bit(r >> 12);
     c.below += uint32_t(r < c.at);
   }
   void Remove(uint32_t r, Cursor& c) {
@@ -162,7 +226,6 @@ class RankCounts {
     fine &= ~(Bit(r) * uint64_t(--fine_[r] == 0));
     uint64_t& mid = midMask_[r >> 12];
     mid &= ~(Bit(r >> 6) * uint64_t(fine == 0));
-    topMask_[r >> 18] &= ~(Bit(r >> 12) * uint64_t(mid == 0));
     c.below -= uint32_t(r < c.at);
   }
   // The rank at sorted position k (from 0) of what is counted; k must be
@@ -186,7 +249,6 @@ class RankCounts {
     std::fill(std::begin(fine_), std::end(fine_), 0);
     std::fill(std::begin(fineMask_), std::end(fineMask_), 0);
     std::fill(std::begin(midMask_), std::end(midMask_), 0);
-    std::fill(std::begin(topMask_), std::end(topMask_), 0);
   }
 
  private:
@@ -202,10 +264,8 @@ class RankCounts {
     if (uint64_t b = Above(midMask_[block >> 6], block)) {
       block = (block & ~63u) + uint32_t(std::countr_zero(b));
     } else {
-      uint32_t group = block >> 6;
-      uint64_t g = Above(topMask_[group >> 6], group);
-      while (g == 0) g = topMask_[(group = (group | 63) + 1) >> 6];
-      group = (group & ~63u) + uint32_t(std::countr_zero(g));
+      uint32_t group = (block >> 6) + 1;
+      while (midMask_[group] == 0) ++group;
       block = group * 64 + uint32_t(std::countr_zero(midMask_[group]));
     }
     return block * 64 + uint32_t(std::countr_zero(fineMask_[block]));
@@ -217,10 +277,8 @@ class RankCounts {
     if (uint64_t b = Under(midMask_[block >> 6], block)) {
       block = (block & ~63u) + 63 - uint32_t(std::countl_zero(b));
     } else {
-      uint32_t group = block >> 6;
-      uint64_t g = Under(topMask_[group >> 6], group);
-      while (g == 0) g = topMask_[(group = (group & ~63u) - 1) >> 6];
-      group = (group & ~63u) + 63 - uint32_t(std::countl_zero(g));
+      uint32_t group = (block >> 6) - 1;
+      while (midMask_[group] == 0) --group;
       block = group * 64 + 63 - uint32_t(std::countl_zero(midMask_[group]));
     }
     return block * 64 + 63 - uint32_t(std::countl_zero(fineMask_[block]));
@@ -229,7 +287,6 @@ class RankCounts {
   uint8_t fine_[kMaxRanks] = {};
   uint64_t fineMask_[kMaxRanks >> 6] = {};
   uint64_t midMask_[kMaxRanks >> 12] = {};
-  uint64_t topMask_[kMaxRanks >> 18] = {};
 };
 
 // The working store of a run, kept between runs so that no run allocates
@@ -249,11 +306,20 @@ struct MedianStore {
   // One set a thread; a run stopped inside a row leaves its set dirty.
   std::vector<std::unique_ptr<RankCounts>> counts;
   std::vector<bool> dirty;
+  // A thread's colours of a band of columns and their H, S, L, as the
+  // records are written.
+  static constexpr int32_t kTile = 16;
+  struct Gathered {
+    uint32_t colours[kTile][MaxSide];
+    int32_t h[MaxSide], s[MaxSide], l[MaxSide];
+  };
+  std::vector<std::unique_ptr<Gathered>> gathered;
 
   RankCounts& Counts(int32_t t) {
     while (counts.size() <= size_t(t)) {
       counts.push_back(std::make_unique<RankCounts>());
       dirty.push_back(false);
+      gathered.push_back(std::make_unique<Gathered>());
     }
     if (dirty[size_t(t)]) counts[size_t(t)]->Clear();
     dirty[size_t(t)] = false;
@@ -361,6 +427,15 @@ class MedianJob final : public FilterJob {
   bool popcnt = false;
   std::unique_ptr<Wavefront> wave;
 
+  // A row under way: the column it has reached and the followed median.
+  struct RowRun {
+    int32_t y = 0, x = 0;
+    bool begun = false;
+    RankCounts::Cursor cursor = {};
+  };
+  RowRun frameRow;  // the frame thread's row in a wavefront
+  bool ownLeft = false;
+
   // The plane is laid out by rows, unlike the image buffers: each row is
   // written by one thread alone, so no cache line holds cells that two
   // threads write.
@@ -410,38 +485,62 @@ class MedianJob final : public FilterJob {
     // have written, and row y removes the column radius before its pixel.
     // The threads prepare, run their rows, then write the records by bands
     // of columns, the order the image buffers lie in.
-    wave = std::make_unique<Wavefront>(h, w, radius + 1);
-    wave->Start(threads, [this, T = threads](int32_t t) {
+    wave = std::make_unique<Wavefront>(h, w, radius + 1, threads);
+    const int32_t T = threads;
+    wave->Start([this, T](int32_t t) {
       for (int32_t step = 0; step < kPrepareSteps; ++step) {
         PrepareStep(step, t, T);
         if (!wave->Meet()) return;
       }
-      for (int32_t y = t; y < h; y += T)
-        if (!MedianRow(*s.counts[size_t(t)], y, wave.get())) {
+      RankCounts& counts = *s.counts[size_t(t)];
+      for (int32_t y = t; y < h; y += T) {
+        RowRun run{.y = y};
+        if (MedianRow<false>(counts, run, wave.get(), [] { return false; }) != RowEnd::Over) {
           s.dirty[size_t(t)] = true;
           return;
         }
+      }
       if (!wave->AllRowsOver()) return;
-      Records(int32_t(PlainSteps::Part(size_t(w), t, T)), int32_t(PlainSteps::Part(size_t(w), t + 1, T)), h);
+      Records(t, int32_t(PlainSteps::Part(size_t(w), t, T)), int32_t(PlainSteps::Part(size_t(w), t + 1, T)), h);
       wave->SayDone();
     });
+    const int32_t self = wave->WindowThread();
+    for (int32_t step = 0; step < kPrepareSteps; ++step) {
+      PrepareStep(step, self, T);
+      wave->Meet();
+    }
+    frameRow = RowRun{.y = self};
+    ownLeft = self < h;
   }
 
   void Row(int32_t y) override {
-    if (wave)
-      wave->WaitForRow(y);
-    else
-      MedianRow(*s.counts[0], y, nullptr);
+    if (!wave) {
+      RowRun run{.y = y};
+      MedianRow<false>(*s.counts[0], run, nullptr, [] { return false; });
+      return;
+    }
+    RankCounts& counts = *s.counts[size_t(wave->WindowThread())];
+    wave->WindowRow(
+        y, ownLeft, frameRow.y,
+        [&](const auto& enough) { return MedianRow<true>(counts, frameRow, wave.get(), enough) == RowEnd::Over; },
+        [&] {
+          frameRow = RowRun{.y = frameRow.y + wave->Threads()};
+          return frameRow.y < h;
+        });
   }
 
   // Columns x0 .. x1 - 1 over rows 0 .. rows - 1 take their records. The
-  // plane is read a cache line of a row at a time, its sixteen columns
-  // written down together, each in the order the image buffers lie in.
-  void Records(int32_t x0, int32_t x1, int32_t rows) {
+  // plane is read a cache line of a row at a time, the colours of its
+  // sixteen columns gathered down the rows; then each column, contiguous
+  // in the image buffers, takes its H, S, L in one row pass, sixteen
+  // colours at once where the processor allows, and its records.
+  void Records(int32_t t, int32_t x0, int32_t x1, int32_t rows) {
     const uint32_t* ranks = PlaneRow(0);
     const uint32_t* colourOfRank = s.colourOfRank.data();
     const size_t stride = size_t(line);
-    constexpr int32_t kTile = 16, kAheadRows = 4;
+    constexpr int32_t kTile = MedianStore::kTile, kAheadRows = 4;
+    rows = std::min(rows, MaxSide);
+    MedianStore::Gathered& g = *s.gathered[size_t(t)];
     for (int32_t left = x0; left < x1; left += kTile) {
       const int32_t right = std::min(x1, left + kTile);
       for (int32_t y = 0; y < rows; ++y) {
@@ -452,10 +551,13 @@ class MedianJob final : public FilterJob {
           const uint32_t* ahead = cells + size_t(kAheadRows) * stride;
           for (int32_t x = left; x < right; ++x) __builtin_prefetch(colourOfRank + ahead[x]);
         }
-        for (int32_t x = left; x < right; ++x) {
-          const uint32_t c = colourOfRank[cells[x]];
-          SetPixel(At(WorkImage, x, y), uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16));
-        }
+        for (int32_t x = left; x < right; ++x) g.colours[x - left][y] = colourOfRank[cells[x]];
+      }
+      for (int32_t x = left; x < right; ++x) {
+        const uint32_t* column = g.colours[x - left];
+        RgbToHslRow(column, rows, g.h, g.s, g.l);
+        PixelRec* out = &At(WorkImage, x, 0);
+        for (int32_t y = 0; y < rows; ++y) StoreRecord(out[y], column[y], g.h[y], g.s[y], g.l[y]);
       }
     }
   }
@@ -467,77 +569,106 @@ class MedianJob final : public FilterJob {
   }
   void End(int32_t rowsRun) override {
     if (!wave) {
-      Records(0, w, rowsRun);
+      Records(0, 0, w, rowsRun);
       Unfiltered(rowsRun);
       return;
     }
+    const int32_t T = wave->Threads(), self = wave->WindowThread();
     if (rowsRun == h) {
+      Records(self, int32_t(PlainSteps::Part(size_t(w), self, T)), int32_t(PlainSteps::Part(size_t(w), self + 1, T)),
+              h);
       wave->WaitForDone();
       wave->Join();
       return;
     }
     wave->Stop();
+    if (ownLeft && frameRow.begun) s.dirty[size_t(self)] = true;
     int32_t over = 0;
     while (over < h && wave->RowOver(over)) ++over;
-    Records(0, w, over);
+    Records(0, 0, w, over);
     Unfiltered(over);
   }
 
-  // Everything the loop reads is held in locals, out of reach of the
-  // byte stores.
-  // In a wavefront, false when stopped inside the row.
-  bool MedianRow(RankCounts& counts, int32_t y, Wavefront* front) {
-    const int32_t size = n, r = radius, width = w;
+  enum class RowEnd { Over, Waiting, Stopped };
+
+  // Row run.y from column run.x on, a block of columns at a time. In a
+  // wavefront a worker's row waits for the row above before each block
+  // (Stopped when the run stops); the frame thread's row (kWindow) returns
+  // Waiting instead, and also between blocks once enough() holds, to be
+  // taken up again where it left off. Everything the loop reads is held in
+  // locals, out of reach of the byte stores.
+  template <bool kWindow, typename Enough>
+  RowEnd MedianRow(RankCounts& counts, RowRun& run, Wavefront* front, const Enough& enough) {
+    const int32_t size = n, r = radius, width = w, y = run.y;
     const size_t stride = size_t(line);
     uint32_t* const top = PlaneRow(y - r);
     auto columnAt = [&](int32_t x) { return top + x; };
-    RankCounts::Cursor cursor;
-    auto add = [&](int32_t x) {
+    auto add = [&](int32_t x, RankCounts::Cursor& cursor) {
       const uint32_t* col = columnAt(x);
       for (int32_t i = 0; i < size; ++i) counts.Add(col[size_t(i) * stride], cursor);
     };
-    auto remove = [&](int32_t x) {
+    auto remove = [&](int32_t x, RankCounts::Cursor& cursor) {
       const uint32_t* col = columnAt(x);
       for (int32_t i = 0; i < size; ++i) counts.Remove(col[size_t(i) * stride], cursor);
     };
+    // Before the block from column x on.
+    auto mayCompute = [&](int32_t x) {
+      const int32_t x1 = std::min(width, x + Wavefront::kBlock);
+      if constexpr (kWindow)
+        return front->MayComputeNow(y, x1);
+      else
+        return front == nullptr || front->MayCompute(y, x1);
+    };
+    constexpr RowEnd kHeld = kWindow ? RowEnd::Waiting : RowEnd::Stopped;
     const uint32_t k = uint32_t(size * size / 2);  // the median position m, from 0
-    if (front && !front->MayCompute(y, std::min(width, Wavefront::kBlock))) return false;
-    for (int32_t x = -r; x <= r; ++x) add(x);
-    for (int32_t x = 0; x < width; ++x) {
-      if (front && x > 0 && x % Wavefront::kBlock == 0) {
-        front->Publish(y, x);
-        if (!front->MayCompute(y, std::min(width, x + Wavefront::kBlock))) {
-          return false;
+    if (!run.begun) {
+      if (!mayCompute(0)) return kHeld;
+      for (int32_t x = -r; x <= r; ++x) add(x, run.cursor);
+      run.begun = true;
+    }
+    RankCounts::Cursor cursor = run.cursor;
+    int32_t x = run.x;
+    while (x < width) {
+      if (x > 0) {
+        if (kWindow && enough()) break;
+        if (!mayCompute(x)) break;
+      }
+      const int32_t end = std::min(width, x + Wavefront::kBlock);
+      for (; x < end; ++x) {
+        // The rows above were written on other cores: their lines are asked
+        // for a few steps before the window reaches them.
+        if (front && x % 16 == 0 && x + r + 17 < width) {
+          const uint32_t* ahead = columnAt(x + r + 17);
+          for (int32_t i = 0; i < size; ++i) __builtin_prefetch(ahead + size_t(i) * stride);
         }
-      }
-      // The rows above were written on other cores: their lines are asked
-      // for a few steps before the window reaches them.
-      if (front && x % 16 == 0 && x + r + 17 < width) {
-        const uint32_t* ahead = columnAt(x + r + 17);
-        for (int32_t i = 0; i < size; ++i) __builtin_prefetch(ahead + size_t(i) * stride);
-      }
-      const uint32_t median = counts.Select(k, cursor);
-      uint32_t& own = columnAt(x)[size_t(r) * stride];
-      if (own != median) {
+        const uint32_t median = counts.Select(k, cursor);
+        uint32_t& own = columnAt(x)[size_t(r) * stride];
+        // The own cell takes the median: without a branch, since whether it
+        // changes is a coin toss in a photograph, and a count taken off and
+        // put back leaves every count and mask as it was.
         counts.Remove(own, cursor);
         counts.Add(median, cursor);
         own = median;
-      }
-      // The column leaving and the one entering, cell by cell: where both
-      // hold the same rank the counts do not change.
-      const uint32_t* leaving = columnAt(x - r);
-      const uint32_t* entering = columnAt(x + r + 1);
-      for (int32_t i = 0; i < size; ++i) {
-        const uint32_t out = leaving[size_t(i) * stride], in = entering[size_t(i) * stride];
-        if (out != in) {
-          counts.Remove(out, cursor);
-          counts.Add(in, cursor);
+        // The column leaving and the one entering, cell by cell: where both
+        // hold the same rank the counts do not change.
+        const uint32_t* leaving = columnAt(x - r);
+        const uint32_t* entering = columnAt(x + r + 1);
+        for (int32_t i = 0; i < size; ++i) {
+          const uint32_t out = leaving[size_t(i) * stride], in = entering[size_t(i) * stride];
+          if (out != in) {
+            counts.Remove(out, cursor);
+            counts.Add(in, cursor);
+          }
         }
       }
+      if (front && x < width) front->Publish(y, x);
     }
-    for (int32_t x = width - r; x <= width + r; ++x) remove(x);
+    run.cursor = cursor;
+    run.x = x;
+    if (x < width) return kHeld;
+    for (int32_t c = width - r; c <= width + r; ++c) remove(c, cursor);
     if (front) front->Finish(y);
-    return true;
+    return RowEnd::Over;
   }
 };
 
@@ -554,6 +685,9 @@ class Median3Job final : public FilterJob {
   std::vector<uint32_t>& plane;
   int32_t threads, line = 0;  // line: the plane's row length
   std::unique_ptr<Wavefront> wave;
+  // The frame thread's row in a wavefront, and the column it has reached.
+  int32_t frameRow = 0, frameColumn = 0;
+  bool ownLeft = false;
 
   // Padded row y - 1 (row -1 of the picture is padded row 0), laid out by
   // rows so that each is written by one thread alone.
@@ -570,19 +704,32 @@ class Median3Job final : public FilterJob {
     if (threads > 1) {
       // Row y + 1 reads one column past its pixel, and row y one column
       // before its own.
-      wave = std::make_unique<Wavefront>(h, w, 2);
-      wave->Start(threads, [this, T = threads](int32_t t) {
-        for (int32_t y = t; y < h; y += T)
-          if (!Median3Row(y, wave.get())) return;
+      wave = std::make_unique<Wavefront>(h, w, 2, threads);
+      wave->Start([this, T = threads](int32_t t) {
+        for (int32_t y = t; y < h; y += T) {
+          int32_t x = 0;
+          if (!Median3Row<false>(y, x, wave.get(), [] { return false; })) return;
+        }
       });
+      frameRow = wave->WindowThread();
+      frameColumn = 0;
+      ownLeft = frameRow < h;
     }
   }
 
   void Row(int32_t y) override {
-    if (wave)
-      wave->WaitForRow(y);
-    else
-      Median3Row(y, nullptr);
+    if (!wave) {
+      int32_t x = 0;
+      Median3Row<false>(y, x, nullptr, [] { return false; });
+      return;
+    }
+    wave->WindowRow(
+        y, ownLeft, frameRow, [&](const auto& enough) { return Median3Row<true>(frameRow, frameColumn, wave.get(), enough); },
+        [&] {
+          frameRow += wave->Threads();
+          frameColumn = 0;
+          return frameRow < h;
+        });
   }
   void End(int32_t) override {
     if (wave) wave->Stop();
@@ -596,15 +743,26 @@ class Median3Job final : public FilterJob {
     c = std::max(m, hi);
   }
 
-  // In a wavefront, false when stopped inside the row.
-  bool Median3Row(int32_t y, Wavefront* front) {
+  // Row y from column x on; true once it is over. In a wavefront a
+  // worker's row waits for the row above before each block, false when the
+  // run stops; the frame thread's row (kWindow) returns false instead, and
+  // also between blocks once enough() holds, x saying where it left off.
+  template <bool kWindow, typename Enough>
+  bool Median3Row(int32_t y, int32_t& x, Wavefront* front, const Enough& enough) {
     const uint32_t* above = PaddedRow(y);
     uint32_t* own = PaddedRow(y + 1);
     const uint32_t* below = PaddedRow(y + 2);
-    for (int32_t x = 0; x < w; ++x) {
+    const int32_t resumed = x;
+    for (; x < w; ++x) {
       if (front && x % Wavefront::kBlock == 0) {
-        if (x > 0) front->Publish(y, x);
-        if (!front->MayCompute(y, std::min(w, x + Wavefront::kBlock))) return false;
+        const int32_t x1 = std::min(w, x + Wavefront::kBlock);
+        if constexpr (kWindow) {
+          if (x > resumed) front->Publish(y, x);
+          if ((x > 0 && enough()) || !front->MayComputeNow(y, x1)) return false;
+        } else {
+          if (x > 0) front->Publish(y, x);
+          if (!front->MayCompute(y, x1)) return false;
+        }
       }
       // Column x + i - 1, rows y - 1 .. y + 1.
       uint32_t v[3][3];
@@ -624,9 +782,9 @@ class Median3Job final : public FilterJob {
     }
     if (front) front->Finish(y);
     // The records in one sweep once the row is over (see MedianJob).
-    for (int32_t x = 0; x < w; ++x) {
-      const uint32_t q = own[x + 1];
-      SetPixel(At(WorkImage, x, y), uint8_t(q), uint8_t(q >> 8), uint8_t(q >> 16));
+    for (int32_t c = 0; c < w; ++c) {
+      const uint32_t q = own[c + 1];
+      SetPixel(At(WorkImage, c, y), uint8_t(q), uint8_t(q >> 8), uint8_t(q >> 16));
     }
     return true;
   }
@@ -634,9 +792,11 @@ class Median3Job final : public FilterJob {
 
 }  // namespace
 
-// One processor is left to the window thread and the display server: a
-// wavefront stalls at its slowest row, and on 4 cores 4 rows at once took
-// the picture to the screen later than 3 did, later even than 1.
+// The window thread and a worker a processor, less one processor: on four
+// cores a row on each took "11" to the screen in 17 ms at best on a quiet
+// machine, but when another program woke on one of the four cores every
+// row below the one it held up waited, and the clicks' medians came to 34
+// to 93 ms; with one core to spare they were 24 to 28 ms in the same rounds.
 int32_t MedianThreads() { return std::clamp(Processors() - 1, 1, kMaxMedianThreads); }
 
 void MedianFilter(FrameHost& host, int32_t n, int32_t threads) {

@@ -20,14 +20,15 @@
 // The filter over the image extent, in the frame. N outside 3..11 or even
 // does nothing. The rows are shared out over the given number of threads
 // (at most one a row), each row following the one above at the window's
-// reach, with the same pixels as the single scan; the frame's thread only
-// waits for each row, keeping the events and the progress.
+// reach, with the same pixels as the single scan; the frame's thread is one
+// of them, computing its rows between its event pumps and progress cells.
 void MedianFilter(FrameHost& host, int32_t n, int32_t threads);
 // With MedianThreads() threads.
 void MedianFilter(FrameHost& host, int32_t n);
 
 constexpr int32_t kMaxMedianThreads = 4;
-// The processors the program may run on less one, from 1 to kMaxMedianThreads.
+// The processors the program may run on less one, from 1 to
+// kMaxMedianThreads, the window thread among them.
 int32_t MedianThreads();
 
 // The "Médian Cut" buttons from left to right: object name, caption and the

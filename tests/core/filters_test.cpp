@@ -660,6 +660,57 @@ TEST_F(Filters, MedianOfAWholePicture) {
   }
 }
 
+// The counts find the next and previous counted rank across groups of
+// ranks that hold none: the top rows give the picture some 60,000 colours,
+// while the windows of the bottom rows see three colours ranked far apart
+// (and black beyond the edges), with every rank between them empty there.
+TEST_F(Filters, MedianAcrossEmptyRanks) {
+  const int w = 400, h = 300;
+  std::mt19937 rng(13);
+  std::uniform_int_distribution<int> pick(0, 2), keep(0, 3);
+  int last = 0;
+  Fill(w, h, [&](int x, int y) {
+    if (y < h / 2) {
+      const int i = y * w + x;  // distinct, spread over the middle words
+      return Rgb{i & 255, (i >> 8) & 255, 64 + (i >> 16)};
+    }
+    if (keep(rng) == 0) last = pick(rng);
+    const Rgb three[3] = {{1, 0, 0}, {200, 100, 128}, {255, 255, 255}};
+    return three[last];
+  });
+  for (const int n : {5, 11}) {
+    NaiveMedian(n, w, h);
+    const std::vector<PixelRec> want = Records(w, h);
+    for (int threads = 1; threads <= kMaxMedianThreads; ++threads) {
+      SCOPED_TRACE(testing::Message() << "N " << n << " threads " << threads);
+      std::memset(WorkImage, 0x5A, sizeof(ImageBuffer));
+      NullHost host(w, h);
+      MedianFilter(host, n, threads);
+      ASSERT_NO_FATAL_FAILURE(ExpectSameRecords(want, w, h));
+    }
+  }
+}
+
+// Runs after runs on the same store, with the rows shared out, give the
+// same pixels: no thread is left waiting for a row that has ended, and no
+// set of counts keeps anything from a run before.
+TEST_F(Filters, MedianRunsAgain) {
+  std::mt19937 rng(17);
+  const int w = 97, h = 61;
+  FillRandom(w, h, 2, rng);
+  for (const int n : {3, 11}) {
+    NaiveMedian(n, w, h);
+    const std::vector<PixelRec> want = Records(w, h);
+    for (int threads = 2; threads <= kMaxMedianThreads; ++threads)
+      for (int run = 0; run < 40; ++run) {
+        SCOPED_TRACE(testing::Message() << "N " << n << " threads " << threads << " run " << run);
+        NullHost host(w, h);
+        MedianFilter(host, n, threads);
+        ASSERT_NO_FATAL_FAILURE(ExpectSameRecords(want, w, h));
+      }
+  }
+}
+
 // In a picture of one colour the black outside wins at the corners only,
 // and the pixels already blackened take part in the later windows.
 TEST_F(Filters, MedianBlackensTheCorners) {
