@@ -85,12 +85,9 @@ class Wavefront {
       round_.Add(1);
       return true;
     }
-    for (int32_t spins = 0; round_.Load() == round; ++spins) {
+    for (int32_t spins = 0; round_.Load() == round;) {
       if (cancel_.load(std::memory_order_relaxed)) return false;
-      if (spins < kSpins)
-        Pause();
-      else
-        round_.WaitWhile(round);
+      Wait(round_, round, spins);
     }
     return !cancel_.load(std::memory_order_relaxed);
   }
@@ -146,10 +143,7 @@ class Wavefront {
       // since `seen` was read, in which case no change of the row above
       // may ever come. Row y is over before the own row's row above, which
       // moves on once a block until both are.
-      if (spins++ < kSpins)
-        Pause();
-      else if (!RowOver(y))
-        above.WaitWhile(seen);
+      if (spins < kSpins || !RowOver(y)) Wait(above, seen, spins);
     }
   }
 
@@ -169,17 +163,22 @@ class Wavefront {
     __builtin_ia32_pause();
 #endif
   }
+  // One step of a wait on `counter`, last read as `seen`: a pause for the
+  // first kSpins steps, then a sleep until it changes.
+  static void Wait(WaitCounter& counter, int32_t seen, int32_t& spins) {
+    if (spins++ < kSpins)
+      Pause();
+    else
+      counter.WaitWhile(seen);
+  }
   int32_t Columns(int32_t y) const { return done_[size_t(y)].columns.Load() & kColumns; }
   bool Reached(int32_t y, int32_t need) {
     WaitCounter& row = done_[size_t(y)].columns;
-    for (int32_t spins = 0;; ++spins) {
+    for (int32_t spins = 0;;) {
       const int32_t seen = row.Load();
       if (seen & kStopped) return false;
       if (seen >= need) return true;
-      if (spins < kSpins)
-        Pause();
-      else
-        row.WaitWhile(seen);
+      Wait(row, seen, spins);
     }
   }
   struct Done {
