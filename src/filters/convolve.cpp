@@ -146,12 +146,23 @@ QUORVEL_AVX512 inline void Store16Avx512(int32_t* tt, int32_t* hi, int32_t* lo, 
   }
 }
 
+// What the plain sums pass does with a column's 16-bit sums: keeps them, as
+// 32-bit values, at kBand lanes from c * kBand.
+struct KeepSums16 {
+  int32_t *tt, *hi, *lo;
+  QUORVEL_AVX512 void operator()(int32_t c, __m512i t, __m512i mx, __m512i mn) const {
+    const size_t at = size_t(c) * kBand;
+    Store16Avx512(tt + at, hi + at, lo + at, t, mx, mn);
+  }
+};
+
 // Thirty-two 16-bit lanes, a column's band: the kernel keeps every partial
 // sum within 16 bits. Two columns go through the taps together, so that each
 // chain of additions waits less on the other's. Column c starts at
-// base + c * columnStride; its sums go to kBand lanes at c * kBand.
+// base + c * columnStride; `finish` takes its sums, maximum and minimum.
+template <typename Finish>
 QUORVEL_AVX512 void ColumnSums16Avx512(const uint8_t* base, int32_t columnStride, const Tap* taps, int32_t n,
-                                       int32_t columns, int32_t* tt, int32_t* hi, int32_t* lo) {
+                                       int32_t columns, const Finish& finish) {
   static_assert(kBand == 32);
   __m512i k[KernelCells];
   for (int32_t i = 0; i < n; ++i) k[i] = _mm512_set1_epi16(int16_t(taps[i].k));
@@ -173,9 +184,8 @@ QUORVEL_AVX512 void ColumnSums16Avx512(const uint8_t* base, int32_t columnStride
         mn1 = _mm512_min_epi16(mn1, t1);
       }
     }
-    const size_t at = size_t(c) * kBand;
-    Store16Avx512(tt + at, hi + at, lo + at, t0, mx0, mn0);
-    Store16Avx512(tt + at + kBand, hi + at + kBand, lo + at + kBand, t1, mx1, mn1);
+    finish(c, t0, mx0, mn0);
+    finish(c + 1, t1, mx1, mn1);
   }
   for (; c < columns; ++c) {
     const uint8_t* b0 = base + size_t(c) * size_t(columnStride);
@@ -186,8 +196,7 @@ QUORVEL_AVX512 void ColumnSums16Avx512(const uint8_t* base, int32_t columnStride
       if (taps[i].peak > 0) mx = _mm512_max_epi16(mx, t);
       else if (taps[i].peak < 0) mn = _mm512_min_epi16(mn, t);
     }
-    const size_t at = size_t(c) * kBand;
-    Store16Avx512(tt + at, hi + at, lo + at, t, mx, mn);
+    finish(c, t, mx, mn);
   }
 }
 
@@ -333,13 +342,9 @@ QUORVEL_AVX512 inline bool SixteenBytesFloatAvx512(const int32_t* t, const int32
 // Round(x) comes from an estimate within 0.02 of x (a reciprocal good to
 // 2^-14, for |x| <= 300; beyond, the clamp decides whatever the estimate)
 // and the exact remainder n - k d, which moves it by at most one.
-QUORVEL_AVX512 inline bool SixteenBytesWholeAvx512(const int32_t* t, const int32_t* hi, const int32_t* lo,
-                                                   const uint8_t* own, __m512i k, int32_t tieDivisor, bool added,
-                                                   uint8_t* out) {
+QUORVEL_AVX512 inline bool SixteenBytesWholeAvx512(__m512i ti, __m512i hii, __m512i loi, const uint8_t* own,
+                                                   __m512i k, int32_t tieDivisor, bool added, uint8_t* out) {
   const __m512i zero = _mm512_setzero_si512(), one = _mm512_set1_epi32(1);
-  const __m512i ti = _mm512_loadu_si512(t);
-  const __m512i hii = _mm512_loadu_si512(hi);
-  const __m512i loi = _mm512_loadu_si512(lo);
   const __mmask16 above = _mm512_cmpgt_epi32_mask(ti, zero);
   // |P|, at least |T| where T is not 0. Where it is, x = 0 whatever P, and
   // any P of 1 or more gives q0 = 0 and a remainder of 0, neither moved nor
@@ -378,33 +383,82 @@ QUORVEL_AVX512 inline bool SixteenBytesWholeAvx512(const int32_t* t, const int32
   return true;
 }
 
+// How a run turns sums into bytes. `floats`: the sums are of 16 bits and
+// the amplitude a float within 2^-20 .. 2^20 (or 0), so that the float
+// lanes may stand in where they are sure; `whole`: the sums are of 16 bits
+// and the amplitude a whole number within -30 .. 30, for the whole number
+// lanes.
+struct ByteRule {
+  double amplitude, factor;
+  bool added, floats, whole;
+  int32_t k;           // 255 a or 1530 a, for the whole number lanes
+  int32_t tieDivisor;  // see SixteenBytesWholeAvx512
+
+  ByteRule(double amplitude_, ConvolutionLevel level, bool floats_, bool whole_)
+      : amplitude(amplitude_), factor(level == ConvolutionLevel::AddedToPixel ? 0.5 : 3.0),
+        added(level == ConvolutionLevel::AddedToPixel), floats(floats_), whole(whole_) {
+    const int32_t a = whole ? int32_t(amplitude) : 0;
+    k = (added ? 255 : 1530) * a;
+    tieDivisor = std::abs(a) * (added ? 1 : 3);
+    while (tieDivisor > 0 && tieDivisor % 2 == 0) tieDivisor /= 2;
+  }
+};
+
+// Sixteen output bytes from sums kept in memory, by the steps that are sure
+// of the doubles' bytes, in doubles where no narrower one is.
+QUORVEL_AVX512 inline void SixteenBytesAvx512(const int32_t* t, const int32_t* hi, const int32_t* lo,
+                                              const uint8_t* own, const ByteRule& rule, uint8_t* out) {
+  if (rule.whole && SixteenBytesWholeAvx512(_mm512_loadu_si512(t), _mm512_loadu_si512(hi), _mm512_loadu_si512(lo),
+                                            own, _mm512_set1_epi32(rule.k), rule.tieDivisor, rule.added, out))
+    return;
+  if (rule.floats && SixteenBytesFloatAvx512(t, hi, lo, own, _mm512_set1_ps(float(rule.amplitude)),
+                                             _mm512_set1_ps(float(rule.factor)), rule.added, out))
+    return;
+  EightBytesAvx512(t, hi, lo, own, rule.amplitude, rule.factor, rule.added, out);
+  EightBytesAvx512(t + 8, hi + 8, lo + 8, own + 8, rule.amplitude, rule.factor, rule.added, out + 8);
+}
+
 // A chunk's output bytes. Column c's sums are the kBand lanes at c * kBand,
-// its own bytes start at own + c * ownStride. `floats`: the sums are of 16
-// bits and the amplitude a float within 2^-20 .. 2^20 (or 0), so that the
-// float lanes may stand in where they are sure; `whole`: the sums are of 16
-// bits and the amplitude a whole number within -30 .. 30, for the whole
-// number lanes.
+// its own bytes start at own + c * ownStride.
 QUORVEL_AVX512 void OutputBytesAvx512(const int32_t* t, const int32_t* hi, const int32_t* lo,
-                                      const uint8_t* own, int32_t ownStride, double amplitude,
-                                      ConvolutionLevel level, int32_t columns, uint8_t* out, bool floats,
-                                      bool whole) {
-  const bool added = level == ConvolutionLevel::AddedToPixel;
-  const double factor = added ? 0.5 : 3.0;
-  const __m512 ampF = _mm512_set1_ps(float(amplitude)), factorF = _mm512_set1_ps(float(factor));
-  const int32_t a = whole ? int32_t(amplitude) : 0;
-  const __m512i k = _mm512_set1_epi32((added ? 255 : 1530) * a);
-  int32_t tieDivisor = std::abs(a) * (added ? 1 : 3);
-  while (tieDivisor > 0 && tieDivisor % 2 == 0) tieDivisor /= 2;
+                                      const uint8_t* own, int32_t ownStride, const ByteRule& rule,
+                                      int32_t columns, uint8_t* out) {
   for (int32_t c = 0; c < columns; ++c)
     for (int32_t j = 0; j < kBand; j += 16) {
       const size_t x = size_t(c) * kBand + size_t(j);
-      const uint8_t* o = own + size_t(c) * size_t(ownStride) + j;
-      if (whole && SixteenBytesWholeAvx512(t + x, hi + x, lo + x, o, k, tieDivisor, added, out + x)) continue;
-      if (floats && SixteenBytesFloatAvx512(t + x, hi + x, lo + x, o, ampF, factorF, added, out + x)) continue;
-      EightBytesAvx512(t + x, hi + x, lo + x, o, amplitude, factor, added, out + x);
-      EightBytesAvx512(t + x + 8, hi + x + 8, lo + x + 8, o + 8, amplitude, factor, added, out + x + 8);
+      SixteenBytesAvx512(t + x, hi + x, lo + x, own + size_t(c) * size_t(ownStride) + j, rule, out + x);
     }
 }
+
+// The fused pass for sums of 16 bits and a whole amplitude: a column's bytes
+// straight from the registers that summed it, so that the sums never go
+// through memory; only a block the whole numbers cannot decide (a tie of
+// inexact double steps) is kept and taken by the other steps.
+struct WholeBytes16 {
+  const uint8_t* own;
+  int32_t ownStride;
+  const ByteRule* rule;
+  int32_t *tt, *hi, *lo;
+  uint8_t* out;
+
+  QUORVEL_AVX512 void operator()(int32_t c, __m512i t, __m512i mx, __m512i mn) const {
+    const __m512i k = _mm512_set1_epi32(rule->k);
+    for (int half = 0; half < 2; ++half) {
+      const __m512i ti = _mm512_cvtepi16_epi32(half ? _mm512_extracti64x4_epi64(t, 1) : _mm512_castsi512_si256(t));
+      const __m512i hii =
+          _mm512_cvtepi16_epi32(half ? _mm512_extracti64x4_epi64(mx, 1) : _mm512_castsi512_si256(mx));
+      const __m512i loi =
+          _mm512_cvtepi16_epi32(half ? _mm512_extracti64x4_epi64(mn, 1) : _mm512_castsi512_si256(mn));
+      const size_t x = size_t(c) * kBand + size_t(16 * half);
+      const uint8_t* o = own + size_t(c) * size_t(ownStride) + 16 * half;
+      if (SixteenBytesWholeAvx512(ti, hii, loi, o, k, rule->tieDivisor, rule->added, out + x)) continue;
+      _mm512_storeu_si512(tt + x, ti);
+      _mm512_storeu_si512(hi + x, hii);
+      _mm512_storeu_si512(lo + x, loi);
+      SixteenBytesAvx512(tt + x, hi + x, lo + x, o, *rule, out + x);
+    }
+  }
+};
 
 // Sixteen records side by side are eighty words, five fields a record
 // (colour word, colour word again under R, G, B and the spare byte, H, S,
@@ -684,7 +738,7 @@ struct Engine {
   Workspace& work = SharedWorkspace();
   uint8_t* planes[3];
   int32_t filled = 0;  // the picture rows in the planes so far
-  bool floats = false;  // see OutputBytesAvx512
+  bool floats = false;  // see ByteRule
   bool whole = false;
 
   Engine(const ConvKernel& kernel, double amp, ConvolutionLevel lev, int32_t width_, int32_t height, CpuForm cpu)
@@ -781,9 +835,13 @@ struct Engine {
     }
 #if defined(__x86_64__)
     if (form >= CpuForm::kAvx512) {
-      if (width == SumWidth::k16) ColumnSums16Avx512(base, stride, taps, tapCount, columns, t, hi, lo);
+      const ByteRule rule(amplitude, level, floats, whole);
+      if (width == SumWidth::k16 && whole)
+        return ColumnSums16Avx512(base, stride, taps, tapCount, columns,
+                                  WholeBytes16{own, stride, &rule, t, hi, lo, out});
+      if (width == SumWidth::k16) ColumnSums16Avx512(base, stride, taps, tapCount, columns, KeepSums16{t, hi, lo});
       else ColumnSums32Avx512(base, stride, taps, tapCount, columns, t, hi, lo);
-      return OutputBytesAvx512(t, hi, lo, own, stride, amplitude, level, columns, out, floats, whole);
+      return OutputBytesAvx512(t, hi, lo, own, stride, rule, columns, out);
     }
     if (form >= CpuForm::kAvx2) {
       if (width == SumWidth::k16) ColumnSums16Avx2(base, stride, taps, tapCount, columns, t, hi, lo);
