@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "colour/crew.h"
 #include "colour/hsl.h"
 #include "image/pixel.h"
 #include "image/record_rows.h"
@@ -13,17 +14,21 @@ namespace {
 
 // The records are written once the rows are over, every one of the extent:
 // a painted cell takes the record of its colour, any other MemImage's, so
-// that WorkImage needs no copy of MemImage first.
+// that WorkImage needs no copy of MemImage first. The planes before the rows
+// and the records after them are shared out by bands of columns among the
+// host's threads: no event is handled meanwhile, and each column is one
+// thread's alone.
 class IsolatedJob final : public FrameJob {
  public:
-  IsolatedJob(int32_t size, const int32_t& tolerance) : n(size), delta(tolerance) {}
+  IsolatedJob(int32_t size, const int32_t& tolerance, int32_t threadCount)
+      : n(size), delta(tolerance), threads(threadCount) {}
 
   JobExtent Begin(int32_t width, int32_t height) override {
     w = width;
     h = height;
     plane.resize(size_t(w) * size_t(h));
     painted.resize(size_t(w) * size_t(h));
-    Planes(0, w);
+    ByColumns([this](int32_t x0, int32_t x1) { Planes(x0, x1); });
     return {w, h};
   }
 
@@ -31,12 +36,30 @@ class IsolatedJob final : public FrameJob {
 
   // Stopped part way (the program closing), the rows that ran keep their
   // squares and the others MemImage's records.
-  void End(int32_t rowsRun) override { Records(0, w, rowsRun); }
+  void End(int32_t rowsRun) override {
+    ByColumns([this, rowsRun](int32_t x0, int32_t x1) { Records(x0, x1, rowsRun); });
+  }
 
  private:
   int32_t n;
   const int32_t& delta;
+  int32_t threads;
   int32_t w = 0, h = 0;
+
+  // Below this many columns a band is not worth a thread's wake-up.
+  static constexpr int32_t kBandColumns = 64;
+
+  // work(x0, x1) over bands of columns covering 0 .. w - 1, one a thread.
+  template <typename Work>
+  void ByColumns(const Work& work) {
+    const int32_t T = std::clamp(w / kBandColumns, 1, std::max(1, threads));
+    const auto edge = [this, T](int32_t t) { return int32_t(int64_t(w) * t / T); };
+    if (T == 1) return work(0, w);
+    CrewRun run;
+    run.Start(T - 1, [&](int32_t t) { work(edge(t + 1), edge(t + 2)); });
+    work(0, edge(1));
+    run.Finish();
+  }
   std::vector<uint32_t> plane;   // column-major, h words a column
   std::vector<uint8_t> painted;  // the cells some square covered, laid out as the plane
 
@@ -152,6 +175,6 @@ class IsolatedJob final : public FrameJob {
 
 void RemoveIsolatedPixels(FrameHost& host, int32_t n, const int32_t& delta) {
   if (n < 2 || n > 16) return;
-  IsolatedJob job(n, delta);
+  IsolatedJob job(n, delta, host.RowThreads());
   RunJob(host, job, SpeckRows);
 }

@@ -11,7 +11,8 @@
 // marks. Which contour cell fails first does not change the outcome, so the
 // contour is tested in the order the memory lies in. A row is final once its
 // scan is over (squares reach only downwards); once the rows end, every
-// record is written once, column by column: the painted pixels of the rows
+// record is written once, by bands of columns over the host's threads
+// (FrameHost::RowThreads): the painted pixels of the rows
 // that ran take their complete records, the others MemImage's, so that
 // WorkImage needs no copy of MemImage first. The rows stay on one thread:
 // every cell is painted again by the next rows, and rows in a wavefront on

@@ -345,51 +345,73 @@ struct PrepareSteps {
   }
   static size_t Part(size_t total, int32_t t, int32_t T) { return total * size_t(t) / size_t(T); }
 
-  // The colours present among the columns of the band, and black, for the
-  // cells outside the image; the map was cleared by bands.
-  [[gnu::always_inline]] static void Presence(MedianStore& s, int32_t w, int32_t h, int32_t t, int32_t T) {
-    if (t == 0) std::atomic_ref<uint64_t>(s.present[0]).fetch_or(1, std::memory_order_relaxed);
-    for (int32_t x = int32_t(Part(size_t(w), t, T)); x < int32_t(Part(size_t(w), t + 1, T)); ++x) {
-      const PixelRec* col = &At(MemImage, x, 0);
-      for (int32_t y = 0; y < h; ++y) {
-        const uint32_t c = col[y].colour & 0xFFFFFF;
-        const uint64_t bit = uint64_t(1) << (c & 63);
-        uint64_t& word = s.present[c >> 6];
-        // Most colours recur: only a colour first seen pays for the atomic.
-        if (T == 1)
-          word |= bit;
-        else if ((std::atomic_ref<uint64_t>(word).load(std::memory_order_relaxed) & bit) == 0)
-          std::atomic_ref<uint64_t>(word).fetch_or(bit, std::memory_order_relaxed);
+  // The colour words of the columns of the band into the plane: row y of
+  // the picture at plane + y * line. By tiles of 32 rows, so that the
+  // plane's lines a tile writes stay in the first cache while its columns
+  // are read down.
+  [[gnu::always_inline]] static void Colours(uint32_t* plane, size_t line, int32_t w, int32_t h, int32_t t,
+                                             int32_t T) {
+    constexpr int32_t kTileRows = 32;
+    const int32_t x0 = int32_t(Part(size_t(w), t, T)), x1 = int32_t(Part(size_t(w), t + 1, T));
+    for (int32_t y0 = 0; y0 < h; y0 += kTileRows) {
+      const int32_t y1 = std::min(h, y0 + kTileRows);
+      for (int32_t x = x0; x < x1; ++x) {
+        const PixelRec* col = &At(MemImage, x, 0);
+        uint32_t* out = plane + x;
+        for (int32_t y = y0; y < y1; ++y) out[size_t(y) * line] = col[y].colour & 0xFFFFFF;
       }
     }
   }
-  [[gnu::always_inline]] static void CountBand(MedianStore& s, int32_t t, int32_t T) {
+  // The colours of the plane present in the band of the map, and black, for
+  // the cells outside the image; then how many. Every thread reads the
+  // whole plane but writes its own band of the map alone: marking the
+  // colours of its own columns, four threads sent the same lines of the map
+  // back and forth and took the atomic for every colour first seen.
+  [[gnu::always_inline]] static void Presence(MedianStore& s, const uint32_t* plane, size_t line, int32_t w, int32_t h,
+                                              int32_t t, int32_t T) {
+    const size_t lo = Part(s.present.size(), t, T), hi = Part(s.present.size(), t + 1, T);
+    uint64_t* const present = s.present.data();
+    if (lo == 0) present[0] |= 1;
+    const uint32_t span = uint32_t(hi - lo), first = uint32_t(lo);
+    for (int32_t y = 0; y < h; ++y) {
+      const uint32_t* row = plane + size_t(y) * line;
+      for (int32_t x = 0; x < w; ++x) {
+        const uint32_t c = row[x];
+        if ((c >> 6) - first < span) present[c >> 6] |= uint64_t(1) << (c & 63);
+      }
+    }
     uint32_t n = 0;
-    for (size_t i = Part(s.present.size(), t, T); i < Part(s.present.size(), t + 1, T); ++i) n += Count(s.present[i]);
+    for (size_t i = lo; i < hi; ++i) n += Count(present[i]);
     s.bandRanks[t] = n;
   }
+  // The ranks below each word of the band of the map.
   [[gnu::always_inline]] static void Ranks(MedianStore& s, int32_t t, int32_t T) {
     uint32_t rank = 0;
     for (int32_t u = 0; u < t; ++u) rank += s.bandRanks[u];
     for (size_t i = Part(s.present.size(), t, T); i < Part(s.present.size(), t + 1, T); ++i) {
       s.before[i] = rank;
-      for (uint64_t bits = s.present[i]; bits; bits &= bits - 1)
-        s.colourOfRank[rank++] = uint32_t(i * 64) + uint32_t(std::countr_zero(bits));
+      rank += Count(s.present[i]);
     }
   }
-  // The plane's cells over the columns of the band: row y of the picture
-  // at plane + y * line.
+  // The plane's colours of the band of rows become their ranks, and each
+  // rank met learns its colour: walking the set bits of the map instead
+  // took a branch of unforeseeable count for every word. Rank 0 is black,
+  // which may be met only outside the image.
   [[gnu::always_inline]] static void Plane(MedianStore& s, uint32_t* plane, size_t line, int32_t w, int32_t h,
                                            int32_t t, int32_t T) {
     const uint64_t* present = s.present.data();
     const uint32_t* before = s.before.data();
-    for (int32_t x = int32_t(Part(size_t(w), t, T)); x < int32_t(Part(size_t(w), t + 1, T)); ++x) {
-      const PixelRec* col = &At(MemImage, x, 0);
-      uint32_t* out = plane + x;
-      for (int32_t y = 0; y < h; ++y) {
-        const uint32_t c = col[y].colour & 0xFFFFFF;
+    uint32_t* colourOfRank = s.colourOfRank.data();
+    if (t == 0) colourOfRank[0] = 0;
+    for (int32_t y = int32_t(Part(size_t(h), t, T)); y < int32_t(Part(size_t(h), t + 1, T)); ++y) {
+      uint32_t* row = plane + size_t(y) * line;
+      for (int32_t x = 0; x < w; ++x) {
+        const uint32_t c = row[x];
         const uint64_t below = (uint64_t(1) << (c & 63)) - 1;
-        out[size_t(y) * line] = before[c >> 6] + Count(present[c >> 6] & below);
+        const uint32_t rank = before[c >> 6] + Count(present[c >> 6] & below);
+        row[x] = rank;
+        // Threads meeting the same colour write the same word.
+        std::atomic_ref<uint32_t>(colourOfRank[rank]).store(c, std::memory_order_relaxed);
       }
     }
   }
@@ -398,9 +420,11 @@ struct PrepareSteps {
 using PlainSteps = PrepareSteps<false>;
 using PopcntSteps = PrepareSteps<true>;
 
-[[gnu::target("popcnt")]] void CountBandPopcnt(MedianStore& s, int32_t t, int32_t T) {
-  PopcntSteps::CountBand(s, t, T);
+[[gnu::target("popcnt")]] void PresencePopcnt(MedianStore& s, const uint32_t* plane, size_t line, int32_t w, int32_t h,
+                                              int32_t t, int32_t T) {
+  PopcntSteps::Presence(s, plane, line, w, h, t, T);
 }
+[[gnu::target("popcnt")]] void RanksPopcnt(MedianStore& s, int32_t t, int32_t T) { PopcntSteps::Ranks(s, t, T); }
 [[gnu::target("popcnt")]] void PlanePopcnt(MedianStore& s, uint32_t* plane, size_t line, int32_t w, int32_t h,
                                            int32_t t, int32_t T) {
   PopcntSteps::Plane(s, plane, line, w, h, t, T);
@@ -443,27 +467,34 @@ class MedianJob final : public FilterJob {
   }
 
   // Step `step` of the preparation for thread t of T: 0 clears the
-  // presence map, 1 marks the colours, 2 counts the ranks of each band, 3
-  // numbers them, 4 fills the plane.
+  // presence map and puts the colours in the plane, 1 marks the colours
+  // present and counts them, 2 numbers them, 3 turns the plane's colours
+  // into their ranks.
   void PrepareStep(int32_t step, int32_t t, int32_t T) {
+    const size_t stride = size_t(line);
     switch (step) {
       case 0: {
         const size_t from = PlainSteps::Part(s.present.size(), t, T), to = PlainSteps::Part(s.present.size(), t + 1, T);
         std::fill(s.present.begin() + ptrdiff_t(from), s.present.begin() + ptrdiff_t(to), 0);
+        PlainSteps::Colours(PlaneRow(0), stride, w, h, t, T);
         break;
       }
-      case 1: PlainSteps::Presence(s, w, h, t, T); break;
-      case 2: popcnt ? CountBandPopcnt(s, t, T) : PlainSteps::CountBand(s, t, T); break;
-      case 3: PlainSteps::Ranks(s, t, T); break;
-      case 4:
+      case 1:
         if (popcnt)
-          PlanePopcnt(s, PlaneRow(0), size_t(line), w, h, t, T);
+          PresencePopcnt(s, PlaneRow(0), stride, w, h, t, T);
         else
-          PlainSteps::Plane(s, PlaneRow(0), size_t(line), w, h, t, T);
+          PlainSteps::Presence(s, PlaneRow(0), stride, w, h, t, T);
+        break;
+      case 2: popcnt ? RanksPopcnt(s, t, T) : PlainSteps::Ranks(s, t, T); break;
+      case 3:
+        if (popcnt)
+          PlanePopcnt(s, PlaneRow(0), stride, w, h, t, T);
+        else
+          PlainSteps::Plane(s, PlaneRow(0), stride, w, h, t, T);
         break;
     }
   }
-  static constexpr int32_t kPrepareSteps = 5;
+  static constexpr int32_t kPrepareSteps = 4;
 
   void Prepare() override {
     popcnt = CpuFormAtLeast(CpuForm::kAvx2);  // every AVX2 processor counts bits

@@ -41,7 +41,9 @@ class FrameHost : public EventPump {
   // (see JobPolicy::rowsFinal): with more than one, the rows are computed
   // on the core's crew while this thread takes them in order, with the
   // same cells, the same event pumps and the same pixels. Nothing else may
-  // then touch the buffers from the event pumps: true under a command.
+  // then touch the buffers from the event pumps: true under a command. A
+  // job may also share out among as many threads the work of its Begin or
+  // End, where no event is handled.
   virtual int32_t RowThreads() { return 1; }
 
  protected:

@@ -869,8 +869,18 @@ void NaiveIsolated(int n, int delta, int w, int h) {
     }
 }
 
-void Isolated(int n, int delta, int w, int h) {
-  NullHost host(w, h);
+// A host that lends a job its threads, as the window does under a command.
+class ThreadsHost final : public PumpHost {
+ public:
+  ThreadsHost(int32_t w, int32_t h, int32_t threads) : PumpHost(nullptr, w, h), threads_(threads) {}
+  int32_t RowThreads() override { return threads_; }
+
+ private:
+  int32_t threads_;
+};
+
+void Isolated(int n, int delta, int w, int h, int threads = 1) {
+  ThreadsHost host(w, h, threads);
   RemoveIsolatedPixels(host, n, delta);
 }
 
@@ -930,12 +940,16 @@ TEST_F(Filters, IsolatedPixelsOfAWholePicture) {
     else
       FillFlecked(650, 650, rng);
     for (const int n : {3, 16}) {
-      SCOPED_TRACE(testing::Message() << "flat " << flat << " N " << n);
       NaiveIsolated(n, 1000, 650, 650);
       const std::vector<PixelRec> want = Records(650, 650);
-      std::memset(WorkImage, 0x5A, sizeof(ImageBuffer));
-      Isolated(n, 1000, 650, 650);
-      ASSERT_NO_FATAL_FAILURE(ExpectSameRecords(want, 650, 650));
+      // The planes and the records shared out by bands of columns, the
+      // last band narrower on 3 threads.
+      for (const int threads : {1, 3, 4}) {
+        SCOPED_TRACE(testing::Message() << "flat " << flat << " N " << n << " threads " << threads);
+        std::memset(WorkImage, 0x5A, sizeof(ImageBuffer));
+        Isolated(n, 1000, 650, 650, threads);
+        ASSERT_NO_FATAL_FAILURE(ExpectSameRecords(want, 650, 650));
+      }
     }
   }
 }
@@ -1077,31 +1091,35 @@ TEST_F(Filters, IsolatedPixelsReadsDeltaAtEveryRow) {
 // squares, the squares they painted below included, and the rows after
 // them MemImage's records.
 TEST_F(Filters, IsolatedPixelsStoppedPartWay) {
+  // 200 columns: three bands of columns on three threads.
   class ClosingHost final : public PumpHost {
    public:
-    explicit ClosingHost(int afterRow) : PumpHost(nullptr, 40, 40), at_(42 + afterRow + 1) {}
+    ClosingHost(int afterRow, int threads) : PumpHost(nullptr, 200, 40), at_(42 + afterRow + 1), threads_(threads) {}
     bool ProcessEvents() override { return ++pumps < at_; }
+    int32_t RowThreads() override { return threads_; }
     int pumps = 0;
 
    private:
-    int at_;
+    int at_, threads_;
   };
-  for (const int afterRow : {0, 7, 38}) {
-    SCOPED_TRACE(afterRow);
-    Fill(40, 40, [](int x, int y) { return x == 5 && y == 20 ? Rgb{200, 0, 0} : Rgb{10, 20, 30}; });
-    for (int x = 0; x < 40; ++x) At(MemImage, x, 39).h = 77;
-    ClosingHost host(afterRow);
-    RemoveIsolatedPixels(host, 16, 1000);
-    for (int y = 0; y < 40; ++y) {
-      SCOPED_TRACE(y);
-      if (y <= afterRow) {
-        ASSERT_NO_FATAL_FAILURE(ExpectRecord(5, y, {10, 20, 30}));
-      } else {
-        EXPECT_EQ(Get(WorkImage, 5, y), Get(MemImage, 5, y));
-        EXPECT_EQ(At(WorkImage, 5, y).h, At(MemImage, 5, y).h);
-      }
+  for (const int threads : {1, 3})
+    for (const int afterRow : {0, 7, 38}) {
+      SCOPED_TRACE(testing::Message() << "after row " << afterRow << " threads " << threads);
+      Fill(200, 40, [](int x, int y) { return (x == 5 || x == 150) && y == 20 ? Rgb{200, 0, 0} : Rgb{10, 20, 30}; });
+      for (int x = 0; x < 200; ++x) At(MemImage, x, 39).h = 77;
+      ClosingHost host(afterRow, threads);
+      RemoveIsolatedPixels(host, 16, 1000);
+      for (const int x : {5, 150})
+        for (int y = 0; y < 40; ++y) {
+          SCOPED_TRACE(testing::Message() << x << ", " << y);
+          if (y <= afterRow) {
+            ASSERT_NO_FATAL_FAILURE(ExpectRecord(x, y, {10, 20, 30}));
+          } else {
+            EXPECT_EQ(Get(WorkImage, x, y), Get(MemImage, x, y));
+            EXPECT_EQ(At(WorkImage, x, y).h, At(MemImage, x, y).h);
+          }
+        }
     }
-  }
 }
 
 }  // namespace
