@@ -420,6 +420,15 @@ struct PrepareSteps {
 using PlainSteps = PrepareSteps<false>;
 using PopcntSteps = PrepareSteps<true>;
 
+// Each step in the two builds, called through one pointer: the plain one
+// where the processor may lack the instruction.
+void PresencePlain(MedianStore& s, const uint32_t* plane, size_t line, int32_t w, int32_t h, int32_t t, int32_t T) {
+  PlainSteps::Presence(s, plane, line, w, h, t, T);
+}
+void RanksPlain(MedianStore& s, int32_t t, int32_t T) { PlainSteps::Ranks(s, t, T); }
+void PlanePlain(MedianStore& s, uint32_t* plane, size_t line, int32_t w, int32_t h, int32_t t, int32_t T) {
+  PlainSteps::Plane(s, plane, line, w, h, t, T);
+}
 [[gnu::target("popcnt")]] void PresencePopcnt(MedianStore& s, const uint32_t* plane, size_t line, int32_t w, int32_t h,
                                               int32_t t, int32_t T) {
   PopcntSteps::Presence(s, plane, line, w, h, t, T);
@@ -479,19 +488,9 @@ class MedianJob final : public FilterJob {
         PlainSteps::Colours(PlaneRow(0), stride, w, h, t, T);
         break;
       }
-      case 1:
-        if (popcnt)
-          PresencePopcnt(s, PlaneRow(0), stride, w, h, t, T);
-        else
-          PlainSteps::Presence(s, PlaneRow(0), stride, w, h, t, T);
-        break;
-      case 2: popcnt ? RanksPopcnt(s, t, T) : PlainSteps::Ranks(s, t, T); break;
-      case 3:
-        if (popcnt)
-          PlanePopcnt(s, PlaneRow(0), stride, w, h, t, T);
-        else
-          PlainSteps::Plane(s, PlaneRow(0), stride, w, h, t, T);
-        break;
+      case 1: (popcnt ? PresencePopcnt : PresencePlain)(s, PlaneRow(0), stride, w, h, t, T); break;
+      case 2: (popcnt ? RanksPopcnt : RanksPlain)(s, t, T); break;
+      case 3: (popcnt ? PlanePopcnt : PlanePlain)(s, PlaneRow(0), stride, w, h, t, T); break;
     }
   }
   static constexpr int32_t kPrepareSteps = 4;
