@@ -396,7 +396,7 @@ struct PrepareSteps {
   // The plane's colours of the band of rows become their ranks, and each
   // rank met learns its colour: walking the set bits of the map instead
   // took a branch of unforeseeable count for every word. Rank 0 is black,
-  // which may be met only outside the image.
+  // the colour of the cells outside the image, whether or not a pixel has it.
   [[gnu::always_inline]] static void Plane(MedianStore& s, uint32_t* plane, size_t line, int32_t w, int32_t h,
                                            int32_t t, int32_t T) {
     const uint64_t* present = s.present.data();
