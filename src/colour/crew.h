@@ -6,6 +6,7 @@
 // taken runs its tasks on threads of its own.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -89,3 +90,23 @@ class CrewRun {
   bool onCrew_ = false;
   std::vector<std::thread> own_;
 };
+
+// Runs work(0) .. work(items - 1) on up to `threads` threads of the crew,
+// which take them in turn, and returns once all are done; with one thread,
+// here, in order. Which thread runs an item must not change what it does.
+template <typename F>
+void ShareOut(int32_t items, int32_t threads, const F& work) {
+  threads = std::min(items, threads);
+  if (threads <= 1) {
+    for (int32_t i = 0; i < items; ++i) work(i);
+    return;
+  }
+  std::atomic<int32_t> next{0};
+  CrewRun run;
+  run.Start(threads, [&](int32_t) {
+    for (int32_t i = next.fetch_add(1, std::memory_order_relaxed); i < items;
+         i = next.fetch_add(1, std::memory_order_relaxed))
+      work(i);
+  });
+  run.Finish();
+}

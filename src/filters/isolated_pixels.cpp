@@ -52,13 +52,9 @@ class IsolatedJob final : public FrameJob {
   // work(x0, x1) over bands of columns covering 0 .. w - 1, one a thread.
   template <typename Work>
   void ByColumns(const Work& work) {
-    const int32_t T = std::clamp(w / kBandColumns, 1, std::max(1, threads));
-    const auto edge = [this, T](int32_t t) { return int32_t(int64_t(w) * t / T); };
-    if (T == 1) return work(0, w);
-    CrewRun run;
-    run.Start(T - 1, [&](int32_t t) { work(edge(t + 1), edge(t + 2)); });
-    work(0, edge(1));
-    run.Finish();
+    const int32_t bands = std::clamp(w / kBandColumns, 1, std::max(1, threads));
+    const auto edge = [this, bands](int32_t b) { return int32_t(int64_t(w) * b / bands); };
+    ShareOut(bands, bands, [&](int32_t b) { work(edge(b), edge(b + 1)); });
   }
   std::vector<uint32_t> plane;   // column-major, h words a column
   std::vector<uint8_t> painted;  // the cells some square covered, laid out as the plane

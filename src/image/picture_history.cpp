@@ -114,26 +114,6 @@ void JoinSpans(std::vector<Span>& spans, const std::vector<Span>& part) {
   }
 }
 
-// Runs work(0) .. work(items - 1) on the crew's threads, which take them
-// in turn, and returns once all are done. The records of a step are the
-// same whichever thread compares or copies them.
-template <typename F>
-void ShareOut(int32_t items, const F& work, bool share = true) {
-  const int32_t threads = share ? std::min(items, CrewSize()) : 1;
-  if (threads <= 1) {
-    for (int32_t i = 0; i < items; ++i) work(i);
-    return;
-  }
-  std::atomic<int32_t> next{0};
-  CrewRun run;
-  run.Start(threads, [&](int32_t) {
-    for (int32_t i = next.fetch_add(1, std::memory_order_relaxed); i < items;
-         i = next.fetch_add(1, std::memory_order_relaxed))
-      work(i);
-  });
-  run.Finish();
-}
-
 // The compares and copies of one buffer or of the shown words are cut into
 // this many parts; the copies' parts hold a whole number of 64-record words
 // of odd bits, so no two threads write one.
@@ -333,7 +313,8 @@ void PictureHistory::Diff(Step& step, const PictureState& live) {
   // On one thread there is one part, the plain scan.
   const int32_t parts = CrewSize() > 1 ? kParts : 1;
   std::vector<Span> found[4][kParts];
-  ShareOut(4 * parts, [&](int32_t item) {
+  // The records of a step are the same whichever thread compares or copies them.
+  ShareOut(4 * parts, CrewSize(), [&](int32_t item) {
     const int k = item / parts, part = item % parts;
     std::vector<Span>& spans = found[k][part];
     if (k == 3) {
@@ -368,16 +349,17 @@ void PictureHistory::Diff(Step& step, const PictureState& live) {
   // crew would cost more than the little that is left.
   bool changed = !shown.spans.empty();
   for (const RecordPatch& patch : step.buffers) changed = changed || !patch.Empty();
+  const int32_t copiers = changed ? CrewSize() : 1;
   // The old values into the step, each buffer and the shown words apart.
-  ShareOut(4, [&](int32_t k) {
+  ShareOut(4, copiers, [&](int32_t k) {
     if (k == 3) {
       if (sameExtent || !mirrorShown_.empty()) shown.Take(mirrorShown_.data());
       return;
     }
     step.buffers[k].Take(mirror_[k].get(), odd_[k].data());
-  }, changed);
+  });
   // Then the mirror takes the live records, with their odd bits.
-  ShareOut(3 * kParts, [&](int32_t item) {
+  ShareOut(3 * kParts, copiers, [&](int32_t item) {
     const int k = item / kParts;
     const uint32_t lo = uint32_t(item % kParts) * kCopyPart, hi = lo + kCopyPart;
     const PixelRec* now = LiveBuffer(k);
@@ -389,7 +371,7 @@ void PictureHistory::Diff(Step& step, const PictureState& live) {
       std::memcpy(kept + b, now + b, sizeof(PixelRec) * (e - b));
       OddBits(odd, kept, b, e - b);
     }
-  }, changed);
+  });
   // A new extent: the records it adds become the mirror's too.
   if (!sameExtent)
     for (int k = 0; k < 3; ++k) {
