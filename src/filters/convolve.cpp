@@ -405,17 +405,24 @@ struct ByteRule {
 };
 
 // Sixteen output bytes from sums kept in memory, by the steps that are sure
-// of the doubles' bytes, in doubles where no narrower one is.
-QUORVEL_AVX512 inline void SixteenBytesAvx512(const int32_t* t, const int32_t* hi, const int32_t* lo,
-                                              const uint8_t* own, const ByteRule& rule, uint8_t* out) {
-  if (rule.whole && SixteenBytesWholeAvx512(_mm512_loadu_si512(t), _mm512_loadu_si512(hi), _mm512_loadu_si512(lo),
-                                            own, _mm512_set1_epi32(rule.k), rule.tieDivisor, rule.added, out))
-    return;
+// of the doubles' bytes, in doubles where no narrower one is: first the
+// float and double steps alone, for a block the whole numbers left, then
+// all of them.
+QUORVEL_AVX512 inline void SixteenBytesInexactAvx512(const int32_t* t, const int32_t* hi, const int32_t* lo,
+                                                     const uint8_t* own, const ByteRule& rule, uint8_t* out) {
   if (rule.floats && SixteenBytesFloatAvx512(t, hi, lo, own, _mm512_set1_ps(float(rule.amplitude)),
                                              _mm512_set1_ps(float(rule.factor)), rule.added, out))
     return;
   EightBytesAvx512(t, hi, lo, own, rule.amplitude, rule.factor, rule.added, out);
   EightBytesAvx512(t + 8, hi + 8, lo + 8, own + 8, rule.amplitude, rule.factor, rule.added, out + 8);
+}
+
+QUORVEL_AVX512 inline void SixteenBytesAvx512(const int32_t* t, const int32_t* hi, const int32_t* lo,
+                                              const uint8_t* own, const ByteRule& rule, uint8_t* out) {
+  if (rule.whole && SixteenBytesWholeAvx512(_mm512_loadu_si512(t), _mm512_loadu_si512(hi), _mm512_loadu_si512(lo),
+                                            own, _mm512_set1_epi32(rule.k), rule.tieDivisor, rule.added, out))
+    return;
+  SixteenBytesInexactAvx512(t, hi, lo, own, rule, out);
 }
 
 // A chunk's output bytes. Column c's sums are the kBand lanes at c * kBand,
@@ -455,7 +462,7 @@ struct WholeBytes16 {
       _mm512_storeu_si512(tt + x, ti);
       _mm512_storeu_si512(hi + x, hii);
       _mm512_storeu_si512(lo + x, loi);
-      SixteenBytesAvx512(tt + x, hi + x, lo + x, o, *rule, out + x);
+      SixteenBytesInexactAvx512(tt + x, hi + x, lo + x, o, *rule, out + x);
     }
   }
 };
